@@ -1,0 +1,1 @@
+// motion/camera.cpp -- not yet written

@@ -1,0 +1,1 @@
+// motion/frame_timer.cpp -- not yet written

@@ -1,0 +1,1 @@
+// overlay/font.cpp -- not yet written

@@ -1,0 +1,1 @@
+// overlay/texts.cpp -- not yet written

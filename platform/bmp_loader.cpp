@@ -1,0 +1,1 @@
+// platform/bmp_loader.cpp -- not yet written

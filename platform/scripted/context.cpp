@@ -1,0 +1,190 @@
+// platform/scripted/context.cpp -- scripted device contexts, pixel formats and real offscreen GL contexts
+#include "platform/scripted/scripted_state.h"
+
+#include <EGL/eglext.h>
+
+int scriptedLiveContexts;
+long scriptedSwapCount;
+
+namespace {
+
+// The one pixel format a scripted window offers: RGB 8-8-8, 24-bit depth,
+// double-buffered in name (a pbuffer has one buffer; swapping is a count).
+enum { offeredFormat = 1, offeredColourBits = 24, offeredDepthBits = 24 };
+
+struct EGLState {
+    bool tried;
+    bool ready;
+    EGLDisplay display;
+    EGLConfig config;
+    // For ScriptedBeginGL: a context and surface without a window.
+    EGLSurface bareSurface;
+    EGLContext bareContext;
+};
+
+EGLState egl;
+
+// Mesa's surfaceless platform needs no X server and no GPU.
+void OpenEGL() {
+    egl.tried = true;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return;
+    egl.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (egl.display == EGL_NO_DISPLAY || !eglInitialize(egl.display, nullptr, nullptr)) return;
+    if (!eglBindAPI(EGL_OPENGL_API)) return;
+
+    // Prefer exactly 8 bits per colour channel so read-back values are predictable.
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16,
+                             EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (!eglChooseConfig(egl.display, wanted, configs, 64, &count) || count == 0) return;
+    egl.config = configs[0];
+    for (EGLint i = 0; i < count; ++i) {
+        EGLint red = 0, green = 0, blue = 0, alpha = 0;
+        eglGetConfigAttrib(egl.display, configs[i], EGL_RED_SIZE, &red);
+        eglGetConfigAttrib(egl.display, configs[i], EGL_GREEN_SIZE, &green);
+        eglGetConfigAttrib(egl.display, configs[i], EGL_BLUE_SIZE, &blue);
+        eglGetConfigAttrib(egl.display, configs[i], EGL_ALPHA_SIZE, &alpha);
+        if (red == 8 && green == 8 && blue == 8) {
+            egl.config = configs[i];
+            if (alpha == 8) break;
+        }
+    }
+    egl.ready = true;
+}
+
+EGLSurface MakeSurface(int width, int height) {
+    const EGLint size[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1, EGL_NONE};
+    return eglCreatePbufferSurface(egl.display, egl.config, size);
+}
+
+}  // namespace
+
+bool ScriptedEGL(EGLDisplay* display, EGLConfig* config) {
+    if (!egl.tried) OpenEGL();
+    *display = egl.display;
+    *config = egl.config;
+    return egl.ready;
+}
+
+HDC GetDC(HWND window) {
+    bool ok = window && !ScriptedCallFails("GetDC");
+    ScriptedNote(ScriptedOutcome("GetDC", ok));
+    if (!ok) return nullptr;
+    // The class asks for a private device context: the same one every time.
+    if (!window->deviceContext) window->deviceContext = new PlatformDeviceContext{window, 0, EGL_NO_SURFACE};
+    return window->deviceContext;
+}
+
+int ReleaseDC(HWND window, HDC deviceContext) {
+    bool ok = window && deviceContext && deviceContext->window == window && !ScriptedCallFails("ReleaseDC");
+    ScriptedNote(ScriptedOutcome("ReleaseDC", ok));
+    return ok ? 1 : 0;
+}
+
+int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
+    bool suitable = deviceContext && request->nSize == sizeof(PIXELFORMATDESCRIPTOR) &&
+                    (request->dwFlags & PFD_SUPPORT_OPENGL) && (request->dwFlags & PFD_DRAW_TO_WINDOW) &&
+                    request->iPixelType == PFD_TYPE_RGBA && request->cColorBits <= offeredColourBits &&
+                    request->cDepthBits <= offeredDepthBits;
+    int format = suitable && !ScriptedCallFails("ChoosePixelFormat") ? int(offeredFormat) : 0;
+    ScriptedNote("ChoosePixelFormat -> " + std::to_string(format));
+    return format;
+}
+
+BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
+    // A device context takes a pixel format once.
+    EGLDisplay display;
+    EGLConfig config;
+    bool ok = deviceContext && format == offeredFormat && deviceContext->pixelFormat == 0 &&
+              !ScriptedCallFails("SetPixelFormat") && ScriptedEGL(&display, &config);
+    if (ok) {
+        deviceContext->surface =
+            MakeSurface(deviceContext->window->clientWidth, deviceContext->window->clientHeight);
+        ok = deviceContext->surface != EGL_NO_SURFACE;
+    }
+    ScriptedNote(ScriptedOutcome("SetPixelFormat " + std::to_string(format), ok));
+    if (!ok) return FALSE;
+    deviceContext->pixelFormat = format;
+    return TRUE;
+}
+
+HGLRC wglCreateContext(HDC deviceContext) {
+    EGLDisplay display;
+    EGLConfig config;
+    EGLContext context = EGL_NO_CONTEXT;
+    bool ok = deviceContext && deviceContext->pixelFormat != 0 && !ScriptedCallFails("wglCreateContext") &&
+              ScriptedEGL(&display, &config);
+    if (ok) {
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+        ok = context != EGL_NO_CONTEXT;
+    }
+    ScriptedNote(ScriptedOutcome("wglCreateContext", ok));
+    if (!ok) return nullptr;
+    ++scriptedLiveContexts;
+    return new PlatformRenderContext{context};
+}
+
+BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
+    bool release = !deviceContext && !renderContext;
+    std::string line = release ? "wglMakeCurrent null" : "wglMakeCurrent context";
+    EGLDisplay display;
+    EGLConfig config;
+    bool ok = !ScriptedCallFails("wglMakeCurrent") && ScriptedEGL(&display, &config);
+    if (ok && release) {
+        ok = eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    } else if (ok) {
+        ok = deviceContext && renderContext && deviceContext->surface != EGL_NO_SURFACE &&
+             eglMakeCurrent(display, deviceContext->surface, deviceContext->surface, renderContext->context);
+    }
+    ScriptedNote(ScriptedOutcome(line, ok));
+    return ok ? TRUE : FALSE;
+}
+
+BOOL wglDeleteContext(HGLRC renderContext) {
+    EGLDisplay display;
+    EGLConfig config;
+    bool ok = renderContext && !ScriptedCallFails("wglDeleteContext") && ScriptedEGL(&display, &config);
+    ScriptedNote(ScriptedOutcome("wglDeleteContext", ok));
+    if (!ok) return FALSE;
+    // A context still current is deleted once it is released, as the platform does.
+    eglDestroyContext(display, renderContext->context);
+    delete renderContext;
+    --scriptedLiveContexts;
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC deviceContext) {
+    if (!deviceContext) return FALSE;
+    ++scriptedSwapCount;
+    return TRUE;
+}
+
+bool ScriptedBeginGL(int width, int height) {
+    EGLDisplay display;
+    EGLConfig config;
+    if (!ScriptedEGL(&display, &config)) return false;
+    egl.bareSurface = MakeSurface(width, height);
+    egl.bareContext = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (egl.bareSurface == EGL_NO_SURFACE || egl.bareContext == EGL_NO_CONTEXT) return false;
+    return eglMakeCurrent(display, egl.bareSurface, egl.bareSurface, egl.bareContext);
+}
+
+void ScriptedEndGL(void) {
+    if (!egl.ready) return;
+    eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (egl.bareContext != EGL_NO_CONTEXT) eglDestroyContext(egl.display, egl.bareContext);
+    if (egl.bareSurface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.bareSurface);
+    egl.bareContext = EGL_NO_CONTEXT;
+    egl.bareSurface = EGL_NO_SURFACE;
+}
+
+void ScriptedResetContexts(void) {
+    ScriptedEndGL();
+    if (egl.ready) eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    scriptedLiveContexts = 0;
+    scriptedSwapCount = 0;
+}

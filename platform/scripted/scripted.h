@@ -1,0 +1,107 @@
+// platform/scripted/scripted.h -- the controls a test has over the scripted platform
+//
+// The scripted platform implements platform/win32.h without a screen: windows
+// are records, message boxes are answered from a script, clocks and the
+// pointer are values a test sets, and every call that can fail fails when a
+// test asks it to. wglCreateContext makes a real offscreen OpenGL context
+// (Mesa, EGL surfaceless, a pbuffer of the window's client size), so drawing
+// runs for real and a test reads the pixels back with glReadPixels.
+//
+// Every test binary runs each test in a process of its own (ctest), so the
+// process-wide state here starts fresh; ScriptedReset() is there for tests
+// that need a second start inside one process.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One line per call of note, in call order. Calls made every frame
+// (PeekMessageA, SwapBuffers, the pointer and the clocks) are counted, not
+// journalled. Formats (a failed call ends in " -> failed"):
+//   "RegisterClassExA OpenGL"               "UnregisterClassA OpenGL"
+//   "ChangeDisplaySettingsA 800x600x16 flags=4 -> -2"  (the result code)
+//   "ChangeDisplaySettingsA null"
+//   "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639"
+//   "GetDC"  "ReleaseDC"  "ChoosePixelFormat -> 1"  "SetPixelFormat 1"
+//   "wglCreateContext"  "wglMakeCurrent context"  "wglMakeCurrent null"
+//   "wglDeleteContext"  "ShowWindow 5"  "SetForegroundWindow"  "SetFocus"
+//   "DestroyWindow"  "ShowCursor 0 -> -1" (the new display count)
+//   "MessageBoxA ERROR | Chyba pri tvorbe okna. | 0x30"  (caption | text | flags)
+extern std::vector<std::string> scriptedJournal;
+
+// The journal lines that start with one of the given operation names.
+std::vector<std::string> ScriptedJournalOf(std::initializer_list<const char*> operations);
+
+// Every message box shown, in order.
+struct ScriptedMessageBox {
+    bool hasOwner;
+    std::string text;     // as the program passed it (Windows-1250 bytes)
+    std::string caption;
+    UINT flags;
+    int answer;
+};
+extern std::vector<ScriptedMessageBox> scriptedMessageBoxes;
+
+// Answers for the coming message boxes, taken from the front. When it is
+// empty a Yes/No box answers IDNO and any other box IDOK.
+extern std::vector<int> scriptedAnswers;
+
+// Makes operation (a platform function name such as "GetDC" or
+// "ChangeDisplaySettingsA") fail: its first succeedFirst calls succeed, then
+// failCount calls fail (-1: every later call). Failing calls are journalled.
+void ScriptedFail(const char* operation, int succeedFirst = 0, int failCount = -1);
+
+// Result of ChangeDisplaySettingsA with a mode request, DISP_CHANGE_SUCCESSFUL
+// unless a test sets another code. (A null request always succeeds.)
+extern LONG scriptedDisplayChangeResult;
+
+// Queues a message for the render window (the window most recently created
+// and not yet destroyed), to be taken by PeekMessageA in order.
+void ScriptedPostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Called by PeekMessageA whenever it finds the queue empty, before it answers;
+// messages the hook posts are taken by that same call. The argument counts the
+// empty polls so far, from 1. A loop that never ends is a test's fault: the
+// hook is where a test posts Escape or WM_CLOSE.
+extern std::function<void(long emptyPolls)> scriptedOnIdle;
+
+// Clocks. With scriptedHasPerformanceCounter false QueryPerformanceFrequency
+// fails and the program falls back to timeGetTime.
+extern bool scriptedHasPerformanceCounter;
+extern int64_t scriptedPerformanceFrequency;   // ticks per second
+extern int64_t scriptedPerformanceCounter;
+extern DWORD scriptedMilliseconds;
+
+// Pointer and cursor: the position GetCursorPos reports and SetCursorPos
+// writes, and the cursor's display count (shown while >= 0, 0 at start).
+extern POINT scriptedCursorPos;
+extern int scriptedCursorCount;
+extern long scriptedSetCursorPosCalls;
+
+// Counts of what exists now and of frames presented.
+extern int scriptedRegisteredClasses;
+extern int scriptedLiveWindows;
+extern int scriptedLiveContexts;
+extern long scriptedSwapCount;
+
+// The render window's current client size (from CreateWindowExA's outer size
+// less the frame AdjustWindowRectEx added), 0 x 0 when there is none.
+extern int scriptedClientWidth;
+extern int scriptedClientHeight;
+
+// Frame AdjustWindowRectEx adds around a WS_OVERLAPPEDWINDOW client area,
+// like the platform's: 8 pixels at the sides and bottom, 31 on top.
+enum { scriptedFrameSide = 8, scriptedFrameTop = 31 };
+
+// Makes a GL context current on an offscreen surface of width x height
+// without any window, for tests of drawing code alone. Returns false when
+// no context can be made. Release with ScriptedEndGL.
+bool ScriptedBeginGL(int width, int height);
+void ScriptedEndGL(void);
+
+// Puts every value above back to its start state, destroying whatever
+// windows and contexts still exist.
+void ScriptedReset(void);

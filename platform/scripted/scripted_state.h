@@ -1,0 +1,48 @@
+// platform/scripted/scripted_state.h -- records shared by the scripted platform's files
+#pragma once
+
+#include "platform/scripted/scripted.h"
+
+#include <EGL/egl.h>
+
+struct PlatformWindow {
+    WNDPROC procedure;
+    DWORD style;
+    int clientWidth;
+    int clientHeight;
+    bool shown;
+    PlatformDeviceContext* deviceContext;
+};
+
+struct PlatformDeviceContext {
+    PlatformWindow* window;
+    int pixelFormat;      // 0 until SetPixelFormat
+    EGLSurface surface;   // pbuffer of the client size, made with the pixel format
+};
+
+struct PlatformRenderContext {
+    EGLContext context;
+};
+
+// True when a call of operation is to fail now; counts the call.
+bool ScriptedCallFails(const char* operation);
+// Adds a line to the journal.
+void ScriptedNote(const std::string& line);
+// The line for a call, with " -> failed" when it failed.
+std::string ScriptedOutcome(const std::string& line, bool succeeded);
+
+// The window most recently created and not yet destroyed, or null.
+extern PlatformWindow* scriptedCurrentWindow;
+
+// Sends a message straight to a window's procedure, as the platform does
+// from inside window operations.
+LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The EGL display and the one config every surface and context uses;
+// false when Mesa offers none.
+bool ScriptedEGL(EGLDisplay* display, EGLConfig* config);
+
+// Resets the files' own state (called by ScriptedReset).
+void ScriptedResetMessages(void);
+void ScriptedResetWindows(void);
+void ScriptedResetContexts(void);

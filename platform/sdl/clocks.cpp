@@ -1,0 +1,1 @@
+// platform/sdl/clocks.cpp -- not yet written

@@ -1,0 +1,1 @@
+// platform/sdl/context.cpp -- not yet written

@@ -1,0 +1,1 @@
+// platform/sdl/cursor.cpp -- not yet written

@@ -1,0 +1,1 @@
+// platform/sdl/display.cpp -- not yet written

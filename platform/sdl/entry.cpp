@@ -1,0 +1,1 @@
+// platform/sdl/entry.cpp -- not yet written

@@ -1,0 +1,1 @@
+// platform/sdl/message_box.cpp -- not yet written

@@ -1,0 +1,1 @@
+// platform/sdl/messages.cpp -- not yet written

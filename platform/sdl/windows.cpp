@@ -1,0 +1,1 @@
+// platform/sdl/windows.cpp -- not yet written

@@ -1,0 +1,1 @@
+// render/cube.cpp -- not yet written

@@ -1,0 +1,1 @@
+// render/frame.cpp -- not yet written

@@ -1,0 +1,1 @@
+// render/renderer_state.cpp -- not yet written

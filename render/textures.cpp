@@ -1,0 +1,1 @@
+// render/textures.cpp -- not yet written
