@@ -18,6 +18,7 @@ const int colourDepth = 16;
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     MSG message = {};
     bool quit = false;
+    int exitCode = 0;
 
     instanceHandle = instance;
 
@@ -30,7 +31,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (;;) {
         // Every waiting message is handled before the next frame.
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) break;
+            if (message.message == WM_QUIT) {
+                exitCode = int(message.wParam);
+                break;
+            }
             TranslateMessage(&message);
             DispatchMessageA(&message);
             continue;
@@ -56,6 +60,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         if (quit) break;
     }
 
+    // A quit by Escape is a normal end too: its exit code is 0, not the code
+    // of whatever key message came last.
     DestroyRenderWindow();
-    return int(message.wParam);
+    return exitCode;
 }

@@ -1,1 +1,117 @@
-// platform/sdl/context.cpp -- not yet written
+// platform/sdl/context.cpp -- device contexts, the pixel format and GL contexts over SDL's GL
+#include "platform/sdl/sdl_state.h"
+
+namespace {
+
+// A window offers one pixel format: the GL visual it was created with.
+constexpr int offeredPixelFormat = 1;
+constexpr int maxRenderContexts = 4;
+// No vertical sync: frames are presented as fast as they are drawn.
+constexpr int noVerticalSync = 0;
+
+struct ContextState {
+    PlatformRenderContext contexts[maxRenderContexts];
+};
+
+ContextState contextState;
+
+PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext) {
+    for (int index = 0; index < maxWindows; ++index) {
+        PlatformWindow& window = liveWindowSlots[index];
+        if (window.inUse && &window.deviceContext == deviceContext) return &window.deviceContext;
+    }
+    return nullptr;
+}
+
+PlatformRenderContext* RenderContextOfHandle(HGLRC renderContext) {
+    for (PlatformRenderContext& slot : contextState.contexts)
+        if (&slot == renderContext && slot.inUse) return &slot;
+    return nullptr;
+}
+
+// Colour bits of the window's visual, which is of the display's depth.
+int VisualColourBits(const PlatformWindow& window) {
+    return (int)SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window.sdlWindow));
+}
+
+}  // namespace
+
+HDC GetDC(HWND window) {
+    PlatformWindow* target = WindowOfHandle(window);
+    return target != nullptr ? &target->deviceContext : nullptr;
+}
+
+int ReleaseDC(HWND window, HDC deviceContext) {
+    // A window's own device context stays with it; releasing it only checks it.
+    PlatformWindow* target = WindowOfHandle(window);
+    return target != nullptr && &target->deviceContext == deviceContext ? 1 : 0;
+}
+
+int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
+    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+    if (target == nullptr || request == nullptr) return 0;
+    const DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    if ((request->dwFlags & required) != required) return 0;
+    if (request->iPixelType != PFD_TYPE_RGBA) return 0;
+    // More bits than asked for is a match; fewer is not.
+    if (request->cColorBits > VisualColourBits(*target->window)) return 0;
+    return offeredPixelFormat;
+}
+
+BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
+    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+    if (target == nullptr || format != offeredPixelFormat) return FALSE;
+    // A device context's format is fixed once; setting the same one again changes nothing.
+    target->pixelFormat = format;
+    return TRUE;
+}
+
+HGLRC wglCreateContext(HDC deviceContext) {
+    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+    if (target == nullptr || target->pixelFormat == 0) return nullptr;
+    PlatformRenderContext* record = nullptr;
+    for (PlatformRenderContext& slot : contextState.contexts)
+        if (!slot.inUse) {
+            record = &slot;
+            break;
+        }
+    if (record == nullptr) return nullptr;
+
+    // SDL makes a new context current; the platform does not, so whatever was
+    // current before is made current again.
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_GLContext glContext = SDL_GL_CreateContext(target->window->sdlWindow);
+    SDL_GL_MakeCurrent(previousWindow, previousContext);
+    if (glContext == nullptr) return nullptr;
+    record->inUse = true;
+    record->glContext = glContext;
+    return record;
+}
+
+BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
+    if (renderContext == nullptr) return SDL_GL_MakeCurrent(nullptr, nullptr) == 0 ? TRUE : FALSE;
+    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+    PlatformRenderContext* record = RenderContextOfHandle(renderContext);
+    if (target == nullptr || record == nullptr || target->pixelFormat == 0) return FALSE;
+    if (SDL_GL_MakeCurrent(target->window->sdlWindow, record->glContext) != 0) return FALSE;
+    // Where the driver lets us choose, buffers swap without waiting for the display.
+    SDL_GL_SetSwapInterval(noVerticalSync);
+    return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC renderContext) {
+    PlatformRenderContext* record = RenderContextOfHandle(renderContext);
+    if (record == nullptr) return FALSE;
+    // SDL first makes a current context not current, as the platform does.
+    SDL_GL_DeleteContext(record->glContext);
+    *record = PlatformRenderContext{};
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC deviceContext) {
+    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+    if (target == nullptr || target->pixelFormat == 0) return FALSE;
+    SDL_GL_SwapWindow(target->window->sdlWindow);
+    return TRUE;
+}

@@ -1,1 +1,20 @@
-// platform/sdl/entry.cpp -- not yet written
+// platform/sdl/entry.cpp -- the process entry point: SDL video around the program's WinMain
+#define SDL_MAIN_HANDLED
+#include "platform/sdl/sdl_state.h"
+
+namespace {
+
+PlatformInstance programInstance = {"velkarin"};
+
+}  // namespace
+
+int main() {
+    // Without video the program still runs: its message boxes fall back to
+    // standard error and its window cannot be created, which it reports.
+    SDL_SetMainReady();
+    SDL_Init(SDL_INIT_VIDEO);
+    char emptyCommandLine[] = "";
+    int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);
+    SDL_Quit();
+    return exitCode;
+}

@@ -1,1 +1,274 @@
-// platform/sdl/windows.cpp -- not yet written
+// platform/sdl/windows.cpp -- window classes and windows over SDL windows
+#include "platform/sdl/sdl_state.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int maxClasses = 8;
+constexpr size_t maxClassNameLength = 63;
+// Atoms of registered classes start where the platform's string atoms do.
+constexpr ATOM firstClassAtom = 0xC000;
+
+// The GL visual is chosen when the SDL window is made, before the program
+// states its pixel format, so the window asks for a visual that meets the
+// program's request: RGB of at least 16 bits, a 16-bit depth buffer, double buffering.
+constexpr int minimumChannelBits = 5;
+constexpr int minimumDepthBits = 16;
+
+struct WindowClass {
+    bool inUse;
+    char name[maxClassNameLength + 1];
+    HINSTANCE instance;
+    WNDPROC procedure;
+};
+
+struct WindowState {
+    WindowClass classes[maxClasses];
+    PlatformWindow windows[maxWindows];
+    PlatformWindow* focusWindow;
+};
+
+WindowState windowState;
+
+PlatformIcon stockIcon = {nullptr};
+PlatformCursor stockCursor = {nullptr};
+
+int ClassIndexOf(LPCSTR name, HINSTANCE instance) {
+    if (name == nullptr) return -1;
+    for (int index = 0; index < maxClasses; ++index) {
+        const WindowClass& entry = windowState.classes[index];
+        // Class names are compared without regard to case, as the platform does.
+        if (entry.inUse && entry.instance == instance && SDL_strcasecmp(entry.name, name) == 0) return index;
+    }
+    return -1;
+}
+
+bool ClassHasWindows(int classIndex) {
+    for (const PlatformWindow& window : windowState.windows)
+        if (window.inUse && window.classIndex == classIndex) return true;
+    return false;
+}
+
+void AskForProgramVisual() {
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, minimumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, minimumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, minimumChannelBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, minimumDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// SDL's defaults differ from the platform's in four places that the program
+// notices: closing the last window must not also post a quit of its own, a
+// fullscreen window must not minimise itself when it loses the focus, a
+// pressed button must not capture the mouse, and the click that activates a
+// window is still a click.
+void BehaveLikeThePlatform() {
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+}  // namespace
+
+PlatformWindow* const liveWindowSlots = windowState.windows;
+
+PlatformWindow* WindowOfHandle(HWND window) {
+    for (PlatformWindow& slot : windowState.windows)
+        if (&slot == window && slot.inUse) return &slot;
+    return nullptr;
+}
+
+PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId) {
+    for (PlatformWindow& slot : windowState.windows)
+        if (slot.inUse && slot.sdlWindowId == sdlWindowId) return &slot;
+    return nullptr;
+}
+
+PlatformWindow* AnyLiveWindow() {
+    for (PlatformWindow& slot : windowState.windows)
+        if (slot.inUse) return &slot;
+    return nullptr;
+}
+
+void NoteFocusWindow(PlatformWindow* window) {
+    windowState.focusWindow = window;
+}
+
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr)
+        return 0;
+    if (std::strlen(windowClass->lpszClassName) > maxClassNameLength) return 0;
+    if (ClassIndexOf(windowClass->lpszClassName, windowClass->hInstance) >= 0) return 0;
+    for (int index = 0; index < maxClasses; ++index) {
+        WindowClass& entry = windowState.classes[index];
+        if (entry.inUse) continue;
+        entry.inUse = true;
+        std::strcpy(entry.name, windowClass->lpszClassName);
+        entry.instance = windowClass->hInstance;
+        entry.procedure = windowClass->lpfnWndProc;
+        return (ATOM)(firstClassAtom + index);
+    }
+    return 0;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    int index = ClassIndexOf(className, instance);
+    // A class that still has windows stays registered, as on the platform.
+    if (index < 0 || ClassHasWindows(index)) return FALSE;
+    windowState.classes[index].inUse = false;
+    return TRUE;
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR) {
+    return &stockIcon;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
+    return &stockCursor;
+}
+
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
+    // On X11 the window manager draws the frame outside the client area, so the
+    // window's own rectangle is its client rectangle.
+    return rect != nullptr;
+}
+
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                     HWND, HMENU, HINSTANCE instance, LPVOID) {
+    int classIndex = ClassIndexOf(className, instance);
+    if (classIndex < 0) return nullptr;
+    PlatformWindow* window = nullptr;
+    for (PlatformWindow& slot : windowState.windows)
+        if (!slot.inUse) {
+            window = &slot;
+            break;
+        }
+    if (window == nullptr) return nullptr;
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    const SDL_DisplayMode* displayMode = nullptr;
+    if (style & WS_POPUP) {
+        flags |= SDL_WINDOW_BORDERLESS;
+        // With a display mode chosen the popup takes the display in that mode;
+        // SDL switches the mode when the window is first shown.
+        displayMode = ChosenDisplayMode();
+        if (displayMode != nullptr) flags |= SDL_WINDOW_FULLSCREEN;
+    }
+    AskForProgramVisual();
+    BehaveLikeThePlatform();
+    std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
+    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
+    if (sdlWindow == nullptr) return nullptr;
+    if (displayMode != nullptr && SDL_SetWindowDisplayMode(sdlWindow, displayMode) != 0) {
+        SDL_DestroyWindow(sdlWindow);
+        return nullptr;
+    }
+
+    *window = PlatformWindow{};
+    window->inUse = true;
+    window->sdlWindow = sdlWindow;
+    window->sdlWindowId = SDL_GetWindowID(sdlWindow);
+    window->classIndex = classIndex;
+    window->procedure = windowState.classes[classIndex].procedure;
+    window->deviceContext.window = window;
+    window->reportedWidth = -1;  // so that the first size is always reported
+    window->reportedHeight = -1;
+
+    // The platform sends these from inside the creation: first WM_CREATE, which
+    // a procedure may answer with -1 to refuse the window, then the first
+    // WM_SIZE with the client size the window was given.
+    HWND handle = window;
+    if (SendToWindow(window, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    RECT client;
+    GetClientRect(handle, &client);
+    ReportClientSize(window, client.right, client.bottom);
+    return handle;
+}
+
+BOOL ShowWindow(HWND handle, int showCommand) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr) return FALSE;
+    BOOL wasVisible = window->visible ? TRUE : FALSE;
+    if (showCommand == SW_HIDE) {
+        if (!window->visible) return wasVisible;
+        SDL_HideWindow(window->sdlWindow);
+        window->visible = false;
+        SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+        return wasVisible;
+    }
+    if (window->visible) return wasVisible;
+    SDL_ShowWindow(window->sdlWindow);
+    window->visible = true;
+    // Showing a fullscreen window switches the display mode and may resize it.
+    RECT client;
+    GetClientRect(handle, &client);
+    ReportClientSize(window, client.right, client.bottom);
+    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    return wasVisible;
+}
+
+BOOL SetForegroundWindow(HWND handle) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr) return FALSE;
+    SDL_RaiseWindow(window->sdlWindow);
+    return TRUE;
+}
+
+HWND SetFocus(HWND handle) {
+    PlatformWindow* previous = windowState.focusWindow;
+    if (handle == nullptr) {
+        windowState.focusWindow = nullptr;
+        if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, 0, 0);
+        return previous;
+    }
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr) return nullptr;
+    // X gives the focus only to a mapped window; a hidden one just records it.
+    if (window->visible) SDL_SetWindowInputFocus(window->sdlWindow);
+    if (previous != window) {
+        windowState.focusWindow = window;
+        if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, (WPARAM)window, 0);
+        SendToWindow(window, WM_SETFOCUS, (WPARAM)previous, 0);
+    }
+    return previous;
+}
+
+HWND GetFocus(void) {
+    return windowState.focusWindow;
+}
+
+BOOL GetClientRect(HWND handle, RECT* rect) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr || rect == nullptr) return FALSE;
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
+    rect->left = 0;
+    rect->top = 0;
+    rect->right = width;
+    rect->bottom = height;
+    return TRUE;
+}
+
+BOOL DestroyWindow(HWND handle) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr) return FALSE;
+    // The platform deactivates a shown window and takes its focus away before
+    // it destroys it, and tells the procedure each time.
+    if (window->visible) SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+    if (windowState.focusWindow == window) {
+        windowState.focusWindow = nullptr;
+        SendToWindow(window, WM_KILLFOCUS, 0, 0);
+    }
+    SendToWindow(window, WM_DESTROY, 0, 0);
+    SDL_DestroyWindow(window->sdlWindow);
+    // Messages still queued for this window must not reach a later window in its slot.
+    DiscardMessagesOf(handle);
+    *window = PlatformWindow{};
+    return TRUE;
+}

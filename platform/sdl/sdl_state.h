@@ -1,0 +1,81 @@
+// platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
+#pragma once
+
+#include "platform/win32.h"
+
+#include <SDL.h>
+
+#include <string>
+
+// The module instance: one per process, made by main; only its address matters.
+struct PlatformInstance {
+    const char* moduleName;
+};
+
+// Stock icons and cursors are shared records that are never released.
+struct PlatformIcon {
+    LPCSTR stockName;
+};
+struct PlatformCursor {
+    LPCSTR stockName;
+};
+
+// A window's own device context (every class we serve keeps one per window).
+struct PlatformDeviceContext {
+    PlatformWindow* window;
+    int pixelFormat;  // 0 until SetPixelFormat fixes it
+};
+
+// One window: its SDL window, the procedure of its class, and the state the
+// platform reports to the procedure in its messages.
+struct PlatformWindow {
+    bool inUse;
+    SDL_Window* sdlWindow;
+    Uint32 sdlWindowId;
+    int classIndex;
+    WNDPROC procedure;
+    bool visible;
+    bool minimised;
+    int reportedWidth;  // the client size of the last WM_SIZE
+    int reportedHeight;
+    PlatformDeviceContext deviceContext;
+};
+
+// A GL rendering context.
+struct PlatformRenderContext {
+    bool inUse;
+    SDL_GLContext glContext;
+};
+
+// windows.cpp: the window with this handle, or null when the handle names no live window.
+PlatformWindow* WindowOfHandle(HWND window);
+// windows.cpp: the live window SDL knows by this id, or null.
+PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId);
+// windows.cpp: the first live window, or null; the target of events that name no window.
+PlatformWindow* AnyLiveWindow();
+// windows.cpp: every live window, for services that act on all of them; maxWindows slots.
+extern PlatformWindow* const liveWindowSlots;
+constexpr int maxWindows = 4;
+// windows.cpp: the window that last received the keyboard focus, kept by SetFocus
+// and by the focus events; null when none has it.
+void NoteFocusWindow(PlatformWindow* window);
+
+// messages.cpp: calls the window's procedure at once, as a sent message.
+LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+// messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
+void ReportClientSize(PlatformWindow* window, int width, int height);
+// messages.cpp: drops every queued message of a window that is going away.
+void DiscardMessagesOf(HWND window);
+
+// messages.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
+BYTE VirtualKeyOfScancode(SDL_Scancode scancode);
+// messages.cpp: turns one SDL event into at most one queued message; false when
+// the event means nothing to the program's windows or the queue is full.
+bool TranslateSdlEvent(const SDL_Event& event);
+
+// display.cpp: the display mode ChangeDisplaySettingsA chose for the next
+// popup window, or null when the desktop mode is in force.
+const SDL_DisplayMode* ChosenDisplayMode();
+
+// message_box.cpp: the UTF-8 text of a Windows-1250 string.
+std::string Utf8OfWindows1250(const char* text);

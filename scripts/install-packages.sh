@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# scripts/install-packages.sh -- installs the Debian packages of scripts/packages.txt that are missing.
+# Runs apt-get as root, or through sudo; does nothing (and needs no network) when all are present.
+# Under CI (CI=true) the package lists are always refreshed first.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
+
+missing=()
+for package in "${wanted[@]}"; do
+    status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)"
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if [[ ${#missing[@]} -eq 0 && "${CI:-}" != "true" ]]; then
+    echo "All needed packages are installed."
+    exit 0
+fi
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run this as root or install sudo, so that apt-get can install them." >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+fi

@@ -1,0 +1,141 @@
+// tests/e2e/startup_test.cpp -- the start question, the window it leads to, mode switching and ending the program
+#include "tests/e2e/program_run.h"
+
+namespace {
+
+const int modeWidth = 800;
+const int modeHeight = 600;
+// A screen whose only mode is not the program's, so the fullscreen switch fails.
+const int largeScreenWidth = 1024;
+const int largeScreenHeight = 768;
+
+void ExpectFramedWindow(Display* display, const ScreenWindow& window) {
+    EXPECT_EQ(window.width, modeWidth);
+    EXPECT_EQ(window.height, modeHeight);
+    // With no window manager nothing draws a frame, so the client area is the
+    // window and sits where the outer window was put.
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_TRUE(WindowAsksForFrame(display, window.id)) << "the window asks for no frame";
+}
+
+void ExpectScreenCovered(Display* display, const ScreenWindow& window) {
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_EQ(window.width, DisplayWidth(display, DefaultScreen(display)));
+    EXPECT_EQ(window.height, DisplayHeight(display, DefaultScreen(display)));
+    EXPECT_FALSE(WindowAsksForFrame(display, window.id)) << "the fullscreen window asks for a frame";
+}
+
+using StartupTest = ProgramRun;
+
+TEST_F(StartupTest, AnsweredNoOpensFramedWindowAndEscapeEndsWithZero) {
+    ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
+    ScreenWindow window = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    ExpectFramedWindow(display, window);
+
+    FocusRenderWindow(window);
+    EXPECT_EQ(EndWithEscape(), 0);
+    EXPECT_TRUE(WaitForWindowGone(display, window.id, reactionSeconds));
+}
+
+TEST_F(StartupTest, AnsweredYesOnScreenOfTheModeCoversTheScreenBorderless) {
+    ASSERT_NO_FATAL_FAILURE(Launch(modeWidth, modeHeight));
+    ScreenWindow window = StartFullscreen();
+    ASSERT_FALSE(HasFailure());
+    ExpectScreenCovered(display, window);
+    // No fallback question: the switch to the mode worked.
+    EXPECT_FALSE(FindWindow(display, windowFallbackCaption, nullptr));
+
+    FocusRenderWindow(window);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+TEST_F(StartupTest, AnsweredYesOnLargerScreenExplainsThenYesGivesFramedWindow) {
+    ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
+    AnswerBox(startQuestionCaption, XK_Return);
+    // The explanation comes first and alone; the question only after it is closed.
+    AwaitWindow(displayModeCaption);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(FindWindow(display, windowFallbackCaption, nullptr));
+    EXPECT_FALSE(FindWindow(display, windowTitle, nullptr));
+    AnswerBox(displayModeCaption, XK_Return);
+    AnswerBox(windowFallbackCaption, XK_Return);
+    ScreenWindow window = AwaitWindow(windowTitle);
+    ASSERT_FALSE(HasFailure());
+    ExpectFramedWindow(display, window);
+    // The desktop mode was never changed.
+    EXPECT_EQ(DisplayWidth(display, DefaultScreen(display)), largeScreenWidth);
+    EXPECT_EQ(DisplayHeight(display, DefaultScreen(display)), largeScreenHeight);
+
+    SendCloseRequest(display, window.id);
+    EXPECT_EQ(AwaitExit(), 0);
+}
+
+TEST_F(StartupTest, AnsweredNoToTheWindowQuestionSaysGoodbyeAndEndsWithZero) {
+    ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
+    AnswerBox(startQuestionCaption, XK_Return);
+    AnswerBox(displayModeCaption, XK_Return);
+    AnswerBox(windowFallbackCaption, XK_Escape);
+    AwaitWindow(errorCaption);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(FindWindow(display, windowTitle, nullptr)) << "a render window exists after No";
+    AnswerBox(errorCaption, XK_Return);
+    EXPECT_EQ(AwaitExit(), 0);
+}
+
+TEST_F(StartupTest, CloseRequestEndsWithZero) {
+    ASSERT_NO_FATAL_FAILURE(Launch(modeWidth, modeHeight));
+    ScreenWindow window = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    SendCloseRequest(display, window.id);
+    EXPECT_EQ(AwaitExit(), 0);
+}
+
+TEST_F(StartupTest, F1RecreatesTheWindowInTheOtherMode) {
+    ASSERT_NO_FATAL_FAILURE(Launch(modeWidth, modeHeight));
+    ScreenWindow windowed = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    ExpectFramedWindow(display, windowed);
+
+    // Each switch tears the window down and makes a new one in the other mode.
+    ScreenWindow previous = windowed;
+    for (bool toFullscreen : {true, false}) {
+        FocusRenderWindow(previous);
+        ASSERT_TRUE(TapUntilGone(XK_F1, previous.id))
+            << "F1 left the " << (toFullscreen ? "framed" : "fullscreen") << " window in place";
+        ScreenWindow next = AwaitWindow(windowTitle);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_NE(next.id, previous.id);
+        if (toFullscreen)
+            ExpectScreenCovered(display, next);
+        else
+            ExpectFramedWindow(display, next);
+        previous = next;
+    }
+
+    FocusRenderWindow(previous);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+TEST_F(StartupTest, F1OnLargerScreenOffersTheWindowAgain) {
+    ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
+    ScreenWindow windowed = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+
+    // The switch to fullscreen fails on this screen, so the program explains,
+    // asks again and comes back framed.
+    FocusRenderWindow(windowed);
+    ASSERT_TRUE(TapUntilGone(XK_F1, windowed.id));
+    AnswerBox(displayModeCaption, XK_Return);
+    AnswerBox(windowFallbackCaption, XK_Return);
+    ScreenWindow again = AwaitWindow(windowTitle);
+    ASSERT_FALSE(HasFailure());
+    ExpectFramedWindow(display, again);
+
+    FocusRenderWindow(again);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// tests/overlay/overlay_texts_test.cpp -- the frame-rate line and the help screen on a real GL context
+#include "shell/shell.h"
+#include "tests/overlay/font_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+const Rgb white = {255, 255, 255};
+const Rgb creditTint = {230, 230, 255};
+const int tolerance = 3;
+const int helpKey = 'H';
+
+// Rows of the 16-unit text grid that hold ink, from the top.
+std::set<int> RowsWithInk(const Image& screen) {
+    std::set<int> rows;
+    for (int row = 0; row * 16 < screen.height; ++row)
+        if (InkIn(screen, 0, row * 16, screen.width, std::min(row * 16 + 16, screen.height)) > 0) rows.insert(row);
+    return rows;
+}
+
+// The leftmost and rightmost inked x of a text row, -1 when there is none.
+std::pair<int, int> InkExtent(const Image& screen, int row) {
+    int first = -1, last = -1;
+    for (int x = 0; x < screen.width; ++x)
+        if (InkIn(screen, x, row * 16, x + 1, row * 16 + 16) > 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
+class OverlayTextsTest : public FontTest {};
+
+TEST_F(OverlayTextsTest, WithoutHelpOnlyTheFrameRateIsDrawnInTheCorner) {
+    Begin(AllWhite);
+    framesPerSecond = 60.0f;
+    DrawOverlayTexts();
+    EXPECT_STREQ(frameRateText, "60.");
+
+    Image screen = Screen();
+    EXPECT_EQ(RowsWithInk(screen), std::set<int>{0});
+    // Three glyphs from column 0: 11 units apart, the last one 16 wide.
+    EXPECT_EQ(InkExtent(screen, 0), std::make_pair(0, 2 * 11 + 16 - 1));
+    EXPECT_EQ(CountUnlike(screen, 0, 0, 2 * 11 + 16, 16, white, tolerance), 0);
+}
+
+struct RateCase {
+    float framesPerSecond;
+    const char* text;
+};
+
+const RateCase rateCases[] = {
+    {144.0f, "144."},
+    {12345.6f, "1.235e+004"},
+    {0.0f, "0."},
+    {INFINITY, "inf"},
+};
+
+TEST_F(OverlayTextsTest, TheFrameRateLineShowsTheLatestRate) {
+    Begin(AllWhite);
+    for (const RateCase& c : rateCases) {
+        SCOPED_TRACE(c.text);
+        glClear(GL_COLOR_BUFFER_BIT);
+        framesPerSecond = c.framesPerSecond;
+        DrawOverlayTexts();
+        EXPECT_STREQ(frameRateText, c.text);
+        int glyphs = static_cast<int>(strlen(c.text));
+        EXPECT_EQ(InkExtent(Screen(), 0), std::make_pair(0, 11 * (glyphs - 1) + 16 - 1));
+    }
+}
+
+// Where each help line starts, and the glyph its first character shows in
+// its set (set 1 for the key descriptions).
+struct HelpRowCase {
+    int row;
+    int column;
+    int firstGlyph;
+};
+
+const HelpRowCase helpRowCases[] = {
+    {3, 18, 'P' - 32},        {4, 13, -1},  // the credit line's text is ours to choose
+    {6, 15, 'C' - 32},        {7, 20, 'L' - 32 + 128},  {8, 20, 'T' - 32 + 128},
+    {9, 20, 'F' - 32 + 128},  {10, 20, 'R' - 32 + 128}, {11, 20, 'H' - 32 + 128},
+    {12, 20, 'm' - 32 + 128}, {13, 20, 'a' - 32 + 128}, {14, 20, 's' - 32 + 128},
+    {16, 15, 'E' - 32},       {17, 20, '1' - 32 + 128}, {18, 20, '2' - 32 + 128},
+    {19, 20, '3' - 32 + 128},
+};
+
+TEST_F(OverlayTextsTest, HeldHShowsSixteenTextsInTheirRows) {
+    Begin(AllWhite);
+    framesPerSecond = 75.0f;
+    keys[helpKey] = true;
+    DrawOverlayTexts();
+    Image screen = Screen();
+
+    std::set<int> expectedRows = {0};
+    for (const HelpRowCase& c : helpRowCases) expectedRows.insert(c.row);
+    ASSERT_EQ(expectedRows.size(), 16u);
+    EXPECT_EQ(RowsWithInk(screen), expectedRows);
+    for (const HelpRowCase& c : helpRowCases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        EXPECT_EQ(InkExtent(screen, c.row).first, 11 * c.column);
+    }
+    // The design gives the heading's text: "Program: Velkarin", 17 glyphs.
+    EXPECT_EQ(InkExtent(screen, 3).second, 11 * (18 + 16) + 16 - 1);
+    // The credit line ends on the screen, not at its right edge.
+    EXPECT_LT(InkExtent(screen, 4).second, width - 1);
+}
+
+TEST_F(OverlayTextsTest, HelpLinesUseTheirGlyphSets) {
+    Begin(CellColour);
+    framesPerSecond = 75.0f;
+    keys[helpKey] = true;
+    DrawOverlayTexts();
+    Image screen = Screen();
+    for (const HelpRowCase& c : helpRowCases) {
+        if (c.firstGlyph < 0) continue;
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        // The part of the first square the second does not overlap.
+        int x = 11 * c.column, y = 16 * c.row;
+        EXPECT_EQ(GlyphOfColour(Mean(screen, x + 2, y + 4, x + 10, y + 12)), c.firstGlyph);
+    }
+}
+
+TEST_F(OverlayTextsTest, TheCreditLineIsTintedAndEveryOtherTextWhite) {
+    // Overlapping ink would add up; this font's glyphs do not overlap.
+    Begin(WhiteWithinAdvance);
+    framesPerSecond = 75.0f;
+    keys[helpKey] = true;
+    DrawOverlayTexts();
+    Image screen = Screen();
+
+    for (int row : RowsWithInk(screen)) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        Rgb expected = row == 4 ? creditTint : white;
+        std::pair<int, int> extent = InkExtent(screen, row);
+        int inked = InkIn(screen, 0, row * 16, width, row * 16 + 16);
+        int unlike = CountUnlike(screen, extent.first, row * 16, extent.second + 1, row * 16 + 16, expected, tolerance);
+        EXPECT_EQ(unlike, (extent.second + 1 - extent.first) * 16 - inked)
+            << "ink not " << ToString(expected) << ", at the start " << ToString(screen.At(extent.first + 1, row * 16 + 8));
+    }
+
+    // The next frame's cubes start from white.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(colour[0], 1.0f);
+    EXPECT_FLOAT_EQ(colour[1], 1.0f);
+    EXPECT_FLOAT_EQ(colour[2], 1.0f);
+}
+
+TEST_F(OverlayTextsTest, ReleasingHLeavesOnlyTheFrameRate) {
+    Begin(AllWhite);
+    framesPerSecond = 75.0f;
+    keys[helpKey] = true;
+    DrawOverlayTexts();
+    ASSERT_EQ(RowsWithInk(Screen()).size(), 16u);
+
+    keys[helpKey] = false;
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawOverlayTexts();
+    EXPECT_EQ(RowsWithInk(Screen()), std::set<int>{0});
+}
+
+}  // namespace

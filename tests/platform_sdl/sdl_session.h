@@ -1,0 +1,60 @@
+// tests/platform_sdl/sdl_session.h -- a private Xvfb with SDL video on it, a recording window procedure
+#pragma once
+
+#include "platform/sdl/sdl_state.h"
+#include "tests/support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <vector>
+
+// One message as the recording window procedure received it.
+struct ReceivedMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Everything the recording procedure has received, in order.
+extern std::vector<ReceivedMessage> receivedMessages;
+
+// Records each message and passes it on to DefWindowProcA, as a program's
+// procedure does with the messages it does not handle itself.
+LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The received messages of one kind.
+std::vector<ReceivedMessage> ReceivedOf(UINT message);
+
+// Each test gets an Xvfb of its own with SDL video initialised on it, the class
+// "SdlTest" registered with the recording procedure, and a second X connection
+// (injector) through which it plays the user.
+class SdlSession : public testing::Test {
+protected:
+    explicit SdlSession(int screenWidth = 800, int screenHeight = 600)
+        : screenWidth(screenWidth), screenHeight(screenHeight) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // A window of the test class, not yet shown.
+    HWND MakeWindow(DWORD style, int width, int height);
+    // Shows the window, gives it the focus and waits until SDL sees the keyboard focus on it.
+    void ShowAndFocus(HWND window);
+    // Takes and dispatches messages until done() holds or a generous bound
+    // passes (the bound only keeps a broken test from hanging); returns done().
+    bool PumpUntil(const std::function<bool()>& done);
+    // Takes and dispatches every message that arrives for a short while.
+    void PumpBriefly();
+    // The SDL window and the X window behind a handle.
+    static SDL_Window* SdlWindowOf(HWND window);
+    static ::Window XWindowOf(HWND window);
+
+    int screenWidth;
+    int screenHeight;
+    XServer server;
+    Display* injector = nullptr;
+    PlatformInstance instance = {"platform_sdl_test"};
+};

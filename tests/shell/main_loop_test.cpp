@@ -1,0 +1,162 @@
+// tests/shell/main_loop_test.cpp -- WinMain: the start question, the idle step, Escape, F1, quitting
+#include "platform/scripted/scripted.h"
+#include "render/render.h"
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+HINSTANCE const testInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
+
+int RunWinMain() { return WinMain(testInstance, nullptr, const_cast<char*>(""), SW_SHOW); }
+
+void PostKey(UINT message, WPARAM key) { ScriptedPostMessage(message, key, 0); }
+
+const char startBox[] = "MessageBoxA Start FullScreen? | Would You Like To Run In Fullscreen Mode? | 0x24";
+
+TEST(WinMain, NoOpensAWindowAndEscapeQuitsWithoutPresentingWithExitCodeZero) {
+    scriptedAnswers = {IDNO};
+    long swapsBeforeEscape = -1;
+    scriptedOnIdle = [&](long polls) {
+        if (polls == 3) {
+            swapsBeforeEscape = scriptedSwapCount;
+            PostKey(WM_KEYDOWN, VK_ESCAPE);
+        }
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(scriptedJournal.front(), startBox);
+    EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA"}),
+              Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639"});
+    EXPECT_EQ(instanceHandle, testInstance);
+    // Two idle steps presented; the Escape step drew but did not present.
+    EXPECT_EQ(swapsBeforeEscape, 2);
+    EXPECT_EQ(scriptedSwapCount, 2);
+    EXPECT_EQ(scriptedJournal.back(), "UnregisterClassA OpenGL");
+    EXPECT_EQ(scriptedLiveWindows, 0);
+}
+
+TEST(WinMain, YesTriesFullscreenFirst) {
+    scriptedAnswers = {IDYES};
+    scriptedOnIdle = [](long polls) {
+        if (polls == 1) PostKey(WM_KEYDOWN, VK_ESCAPE);
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(ScriptedJournalOf({"ChangeDisplaySettingsA"}),
+              (Lines{"ChangeDisplaySettingsA 800x600x16 flags=4 -> 0", "ChangeDisplaySettingsA null"}));
+}
+
+TEST(WinMain, CloseRequestEndsTheLoopThroughQuitWithItsCode) {
+    scriptedAnswers = {IDNO};
+    scriptedOnIdle = [](long polls) {
+        if (polls == 2) ScriptedPostMessage(WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(scriptedSwapCount, 1);
+    EXPECT_EQ(scriptedJournal.back(), "UnregisterClassA OpenGL");
+}
+
+TEST(WinMain, FailedFirstCreationReturnsZeroWithoutATearDown) {
+    scriptedAnswers = {IDNO};
+    ScriptedFail("RegisterClassExA");
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_TRUE(ScriptedJournalOf({"ShowCursor", "UnregisterClassA"}).empty());
+}
+
+TEST(WinMain, MinimisedWindowDrawsNothingButStillPresentsAndEscapeStillQuits) {
+    scriptedAnswers = {IDNO};
+    float spinWhenMinimised = -1;
+    scriptedOnIdle = [&](long polls) {
+        if (polls == 2) ScriptedPostMessage(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+        if (polls == 3) spinWhenMinimised = spinAngle;
+        if (polls == 6) PostKey(WM_KEYDOWN, VK_ESCAPE);
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    // One frame drawn before minimising, none after; every idle step but the last presented.
+    EXPECT_FLOAT_EQ(spinWhenMinimised, 0.2f);
+    EXPECT_FLOAT_EQ(spinAngle, 0.2f);
+    EXPECT_EQ(scriptedSwapCount, 4);
+}
+
+TEST(WinMain, F1RecreatesInTheOtherModeOncePerIdleStep) {
+    scriptedAnswers = {IDNO};
+    int creationsAtSecondSwitch = 0;
+    scriptedOnIdle = [&](long polls) {
+        if (polls == 2) {
+            // Several key-down messages before one idle step give one switch.
+            PostKey(WM_KEYDOWN, VK_F1);
+            PostKey(WM_KEYDOWN, VK_F1);
+            PostKey(WM_KEYDOWN, VK_F1);
+        }
+        if (polls == 4) {
+            creationsAtSecondSwitch = int(ScriptedJournalOf({"CreateWindowExA"}).size());
+            PostKey(WM_KEYDOWN, VK_F1);
+        }
+        if (polls == 6) PostKey(WM_KEYDOWN, VK_ESCAPE);
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(creationsAtSecondSwitch, 2);
+    EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA", "ChangeDisplaySettingsA", "DestroyWindow"}),
+              (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow",
+                     "ChangeDisplaySettingsA 800x600x16 flags=4 -> 0",
+                     "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600",
+                     "ChangeDisplaySettingsA null", "DestroyWindow",
+                     "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow"}));
+    EXPECT_FALSE(keys[VK_F1]);
+    EXPECT_FALSE(fullscreen);
+    // Every creation hid the cursor once and every tear-down showed it once.
+    EXPECT_EQ(scriptedCursorCount, 0);
+}
+
+TEST(WinMain, EscapeAndF1TogetherRecreateThenQuit) {
+    scriptedAnswers = {IDNO};
+    scriptedOnIdle = [](long polls) {
+        if (polls == 1) {
+            PostKey(WM_KEYDOWN, VK_ESCAPE);
+            PostKey(WM_KEYDOWN, VK_F1);
+        }
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA", "DestroyWindow"}),
+              (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow",
+                     "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600", "DestroyWindow"}));
+    EXPECT_EQ(scriptedSwapCount, 0);
+    EXPECT_TRUE(fullscreen);
+}
+
+TEST(WinMain, FailedRecreationEndsAtOnceWithoutAnotherTearDown) {
+    scriptedAnswers = {IDNO};
+    ScriptedFail("RegisterClassExA", 1, -1);
+    scriptedOnIdle = [](long polls) {
+        if (polls == 1) PostKey(WM_KEYDOWN, VK_F1);
+        // A loop that survived the failure would end here instead.
+        if (polls > 50) PostKey(WM_KEYDOWN, VK_ESCAPE);
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(scriptedJournal.back(), "MessageBoxA ERROR | Chyba pri registracii triedy okna. | 0x30");
+    EXPECT_EQ(ScriptedJournalOf({"UnregisterClassA"}).size(), 1u);
+}
+
+TEST(WinMain, FallingBackToAWindowMakesTheNextF1TryFullscreenAgain) {
+    scriptedAnswers = {IDYES, IDOK, IDYES};
+    scriptedDisplayChangeResult = DISP_CHANGE_BADMODE;
+    scriptedOnIdle = [](long polls) {
+        if (polls == 1) {
+            scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
+            PostKey(WM_KEYDOWN, VK_F1);
+        }
+        if (polls == 3) PostKey(WM_KEYDOWN, VK_ESCAPE);
+    };
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA"}),
+              (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639",
+                     "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600"}));
+    EXPECT_TRUE(fullscreen);
+}
+
+}  // namespace

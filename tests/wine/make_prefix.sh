@@ -1,0 +1,34 @@
+#!/bin/bash
+# tests/wine/make_prefix.sh -- prepares the Wine prefix and the Slovak locale that every Wine test copies
+#
+# Usage: make_prefix.sh FOLDER. Makes FOLDER/prefix (booted, no window
+# manager expected) and FOLDER/locale/sk_SK.UTF-8 (Wine takes its ANSI code
+# page, Windows-1250 here, from the locale it runs in).
+set -euo pipefail
+folder=$1
+
+rm -rf "$folder"
+mkdir -p "$folder/locale"
+
+# The locale data goes under the build folder, so no root rights are needed.
+if ! localedef -i sk_SK -f UTF-8 "$folder/locale/sk_SK.UTF-8" || [ ! -e "$folder/locale/sk_SK.UTF-8/LC_CTYPE" ]; then
+    echo "make_prefix.sh: cannot make the sk_SK.UTF-8 locale (is the Debian package 'locales' installed?)" >&2
+    exit 1
+fi
+
+export WINEPREFIX=$folder/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+# Booting needs no screen; without one Wine opens no progress window.
+unset DISPLAY WAYLAND_DISPLAY
+
+wineboot -i
+wineserver -w
+
+# With no window manager Wine waits 2 s each time a window is hidden unless
+# it manages its windows itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+wineserver -w
+
+grep -q '"Managed"="N"' "$WINEPREFIX/user.reg"
+echo "make_prefix.sh: prefix ready in $WINEPREFIX"

@@ -1,0 +1,216 @@
+// tests/wine/wine_run.cpp -- lays out a Windows user's folder, a prefix copy and a Wine process per test
+#include "tests/wine/wine_run.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Wine's own debug output is silenced except for the message-box channel,
+// which names the text of every box as it opens. The .NET and HTML engines
+// would be offered for download, and the menu builder writes into $HOME.
+const char wineDebugChannels[] = "WINEDEBUG=-all,trace+msgbox";
+const char wineDllOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d";
+// A Slovak locale gives Wine the Windows-1250 ANSI code page.
+const char slovakLocale[] = "LC_ALL=sk_SK.UTF-8";
+const char messageBoxTraceMark[] = "trace:msgbox:MSGBOX_OnInit L\"";
+
+// Starts argv[0] with the given environment additions in directory; stdout
+// and stderr go to logPath. The child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory,
+            const std::vector<std::string>& environment, const std::string& logPath) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
+    int devNull = open("/dev/null", O_RDONLY);
+    dup2(devNull, 0);
+    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+std::vector<std::string> WineEnvironment(const WineRun& run) {
+    return {"WINEPREFIX=" + run.prefix,
+            wineDebugChannels,
+            wineDllOverrides,
+            "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
+            slovakLocale,
+            "DISPLAY=" + run.server.display};
+}
+
+// A copy of the prepared prefix made of hard links: Wine only reads its DLLs,
+// and the registry files, which wineserver rewrites, are copied for real.
+bool CopyPrefix(const fs::path& from, const fs::path& to, std::string* why) {
+    std::error_code error;
+    fs::copy(from, to,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
+             error);
+    for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
+        if (error) break;
+        fs::remove(to / registry, error);
+        if (!error) fs::copy_file(from / registry, to / registry, error);
+    }
+    if (error) *why = "cannot copy the Wine prefix " + from.string() + ": " + error.message();
+    return !error;
+}
+
+// Appends one UTF-16 code unit (the Basic Multilingual Plane only) as UTF-8.
+void AppendUtf8(std::string& out, unsigned unit) {
+    if (unit < 0x80) {
+        out += char(unit);
+    } else if (unit < 0x800) {
+        out += char(0xC0 | (unit >> 6));
+        out += char(0x80 | (unit & 0x3F));
+    } else {
+        out += char(0xE0 | (unit >> 12));
+        out += char(0x80 | ((unit >> 6) & 0x3F));
+        out += char(0x80 | (unit & 0x3F));
+    }
+}
+
+// Undoes the escaping of Wine's debug strings: \n \r \t \" \\ and \xxxx (four
+// hex digits) for every other character outside printable ASCII.
+std::string DecodeTraceString(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '"') break;
+        if (c != '\\' || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        char escaped = text[++i];
+        if (escaped == 'n')
+            out += '\n';
+        else if (escaped == 'r')
+            out += '\r';
+        else if (escaped == 't')
+            out += '\t';
+        else if (escaped == '"' || escaped == '\\')
+            out += escaped;
+        else {
+            AppendUtf8(out, unsigned(std::stoul(text.substr(i, 4), nullptr, 16)));
+            i += 3;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool StartVelkarin(WineRun& run, const std::string& name, int width, int height, bool withData, std::string* why) {
+    run.folder = std::string(WINE_RUNS_DIR) + "/" + name;
+    run.prefix = run.folder + "/prefix";
+    run.logPath = run.folder + "/wine.log";
+    std::error_code error;
+    fs::remove_all(run.folder, error);
+    fs::create_directories(run.folder, error);
+    if (error) {
+        *why = "cannot make " + run.folder + ": " + error.message();
+        return false;
+    }
+    if (!CopyPrefix(WINE_TEMPLATE_DIR "/prefix", run.prefix, why)) return false;
+
+    // What a Windows user has: the program and its data folder side by side.
+    fs::copy_file(VELKARIN_WINDOWS_BINARY, run.folder + "/velkarin.exe", error);
+    if (!error && withData) fs::create_directory_symlink(VELKARIN_SOURCE_DIR "/data", run.folder + "/data", error);
+    if (error) {
+        *why = "cannot lay out " + run.folder + ": " + error.message();
+        return false;
+    }
+
+    run.server = StartXvfb(width, height);
+    if (run.server.display.empty()) {
+        *why = "Xvfb did not start";
+        return false;
+    }
+    run.screen = OpenScreen(run.server.display);
+    if (!run.screen) {
+        *why = "cannot open display " + run.server.display;
+        return false;
+    }
+    run.pid = Spawn({"wine", "velkarin.exe"}, run.folder, WineEnvironment(run), run.logPath);
+    if (run.pid < 0) {
+        *why = "cannot start wine";
+        return false;
+    }
+    return true;
+}
+
+int WaitVelkarin(WineRun& run, double seconds) {
+    if (run.pid < 0) return -1;
+    int code = WaitProgram(run.pid, seconds);
+    run.pid = -1;
+    return code;
+}
+
+void EndRun(WineRun& run, bool keepFolder) {
+    if (run.pid > 0) {
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, nullptr, 0);
+        run.pid = -1;
+    }
+    // The run's wineserver and its helper processes (explorer, services)
+    // outlive the program by a few seconds unless told to go now.
+    if (!run.prefix.empty() && fs::exists(run.prefix)) {
+        pid_t killer = Spawn({"wineserver", "-k"}, run.folder, WineEnvironment(run), run.logPath);
+        if (killer > 0) WaitProgram(killer, 30);
+    }
+    CloseScreen(run.screen);
+    run.screen = nullptr;
+    StopXvfb(run.server);
+    std::error_code error;
+    if (!run.prefix.empty()) fs::remove_all(run.prefix, error);
+    if (!keepFolder && !run.folder.empty()) fs::remove_all(run.folder, error);
+}
+
+std::vector<std::string> MessageBoxTexts(const WineRun& run) {
+    std::vector<std::string> texts;
+    std::ifstream log(run.logPath);
+    std::string line;
+    while (std::getline(log, line)) {
+        size_t mark = line.find(messageBoxTraceMark);
+        if (mark != std::string::npos)
+            texts.push_back(DecodeTraceString(line.substr(mark + sizeof messageBoxTraceMark - 1)));
+    }
+    return texts;
+}
+
+std::string FromWindows1250(const std::string& bytes) {
+    iconv_t converter = iconv_open("UTF-8", "CP1250");
+    if (converter == iconv_t(-1)) return "(no CP1250 converter)";
+    std::string out(bytes.size() * 3 + 1, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    char* outPointer = &out[0];
+    size_t outLeft = out.size();
+    size_t result = iconv(converter, &in, &inLeft, &outPointer, &outLeft);
+    iconv_close(converter);
+    if (result == size_t(-1)) return "(not Windows-1250)";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string SaveShot(const WineRun& run, const Image& image, const std::string& name) {
+    std::string path = run.folder + "/" + name + ".ppm";
+    SavePpm(image, path);
+    return path;
+}

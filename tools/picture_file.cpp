@@ -1,0 +1,70 @@
+// tools/picture_file.cpp -- writes the pictures of data/ as 24-bit BMP files
+#include "tools/picture_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const uint32_t fileHeaderBytes = 14;
+const uint32_t infoHeaderBytes = 40;
+const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
+
+void Put16(std::vector<uint8_t>& bytes, uint32_t value) {
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
+    Put16(bytes, value & 0xFFFF);
+    Put16(bytes, value >> 16);
+}
+
+}  // namespace
+
+bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
+    uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
+    uint32_t pixelBytes = stride * uint32_t(height);
+    std::vector<uint8_t> file;
+    file.push_back('B');
+    file.push_back('M');
+    Put32(file, fileHeaderBytes + infoHeaderBytes + pixelBytes);
+    Put32(file, 0);
+    Put32(file, fileHeaderBytes + infoHeaderBytes);
+
+    Put32(file, infoHeaderBytes);
+    Put32(file, uint32_t(width));
+    Put32(file, uint32_t(height));  // positive: bottom row first
+    Put16(file, 1);
+    Put16(file, 24);
+    Put32(file, 0);  // uncompressed
+    Put32(file, pixelBytes);
+    Put32(file, pixelsPerMetre);
+    Put32(file, pixelsPerMetre);
+    Put32(file, 0);
+    Put32(file, 0);
+
+    // The file's first row is the picture's bottom row, each pixel blue, green, red.
+    for (int fileRow = 0; fileRow < height; fileRow++) {
+        const uint8_t* row = rgbTopRowFirst.data() + size_t(height - 1 - fileRow) * width * 3;
+        for (int x = 0; x < width; x++) {
+            file.push_back(row[3 * x + 2]);
+            file.push_back(row[3 * x + 1]);
+            file.push_back(row[3 * x]);
+        }
+        for (uint32_t pad = uint32_t(width) * 3; pad < stride; pad++) file.push_back(0);
+    }
+
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+// tools/picture_file.h -- writes the pictures of data/ as 24-bit BMP files
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Writes width x height pixels (red, green, blue, row 0 at the top as the
+// picture is viewed) to path as a "BM" file with a 40-byte info header,
+// 24 bits per pixel, rows stored bottom row first and padded to 4 bytes.
+// Returns false, after saying why on stderr, when the file cannot be written.
+bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst);
