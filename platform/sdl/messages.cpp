@@ -97,7 +97,9 @@ void PumpSdlEvents() {
 }
 
 bool TranslateKey(const SDL_KeyboardEvent& key) {
-    PlatformWindow* window = WindowOfSdlId(key.windowID);
+    // SDL names no window for keys that arrive just after the X focus moved to
+    // ours and before SDL has noticed; the keyboard is the render window's then.
+    PlatformWindow* window = key.windowID == 0 ? AnyLiveWindow() : WindowOfSdlId(key.windowID);
     BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
     if (window == nullptr || virtualKey == 0) return false;
     bool released = key.type == SDL_KEYUP;
