@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # scripts/install-packages.sh -- installs the Debian packages of scripts/packages.txt that are missing.
+# Recommended packages come too, as on the machines the tests were made on.
 # Runs apt-get as root, or through sudo; does nothing (and needs no network) when all are present.
 # Under CI (CI=true) the package lists are always refreshed first.
 set -euo pipefail
@@ -32,5 +33,5 @@ export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update
 if [[ ${#missing[@]} -gt 0 ]]; then
     echo "Installing: ${missing[*]}"
-    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+    "${as_root[@]}" apt-get install -y "${missing[@]}" </dev/null
 fi
