@@ -1,0 +1,307 @@
+// bench/bench_driver.cpp -- runs Velkarin's loop and the bare reference loop in turn and prints their figures
+//
+// Each loop runs in a child process of its own, one after the other, several
+// times, on the same X display: the one in DISPLAY, or a private Xvfb when
+// there is none (or when --xvfb asks for one). A child counts its presented
+// frames over a measured period after a warm-up and writes one figures line;
+// the driver adds the time from just before it started the child to the
+// child's first presented frame, and the child's peak resident memory from
+// wait4. No figure is judged here: the driver prints them and their ratios.
+#include "bench/frame_meter.h"
+#include "tests/support/xvfb.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Screen of the private X server: room for the 800 x 600 window at (0, 0).
+const int serverWidth = 1024;
+const int serverHeight = 768;
+const int serverDepth = 24;
+
+// Time a child may take beyond its periods before it counts as hung.
+const double startUpAllowanceSeconds = 60.0;
+
+const char pointerVariable[] = "VELKARIN_BENCH_BARE_POINTER";
+const char rendererLinePrefix[] = "velkarin-bench-renderer";
+
+struct Settings {
+    int alternations = 5;
+    double measuredSeconds = 3.0;
+    double warmUpSeconds = 0.5;
+    bool privateServer = false;
+    bool bareReadsPointer = true;
+    std::string dataDirectory = VELKARIN_SOURCE_DIR;
+};
+
+enum LoopKind { velkarinLoop, bareLoop, loopKinds };
+const char* const loopNames[loopKinds] = {"velkarin", "bare"};
+const char* const loopPrograms[loopKinds] = {VELKARIN_BENCH_PROGRAM, VELKARIN_BENCH_BARE};
+
+struct RunFigures {
+    bool ok = false;
+    double framesPerSecond = 0;
+    double firstFrameMilliseconds = 0;
+    double peakResidentMebibytes = 0;
+    long long frames = 0;
+    std::string renderer;
+};
+
+void PrintUsage(const char* program) {
+    std::printf(
+        "usage: %s [--alternations N] [--seconds S] [--warmup S] [--long] [--xvfb]\n"
+        "          [--bare-without-pointer] [--data DIR]\n"
+        "  --alternations N   runs of each loop, taking turns (default 5)\n"
+        "  --seconds S        measured seconds per run (default 3)\n"
+        "  --warmup S         seconds after the first frame before measuring (default 0.5)\n"
+        "  --long             10 alternations of 10 seconds\n"
+        "  --xvfb             start a private Xvfb even when DISPLAY is set\n"
+        "  --bare-without-pointer  the bare loop leaves out the per-frame pointer read and re-centring\n"
+        "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n",
+        program);
+}
+
+bool ParsePositive(const char* text, double* value) {
+    char* end = nullptr;
+    double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(parsed > 0)) return false;
+    *value = parsed;
+    return true;
+}
+
+// False, after saying why, when the arguments make no run.
+bool ParseArguments(int argc, char** argv, Settings* settings) {
+    for (int index = 1; index < argc; ++index) {
+        std::string argument = argv[index];
+        bool hasValue = index + 1 < argc;
+        double value = 0;
+        if (argument == "--alternations" && hasValue && ParsePositive(argv[index + 1], &value)) {
+            settings->alternations = (int)value;
+            ++index;
+        } else if (argument == "--seconds" && hasValue && ParsePositive(argv[index + 1], &value)) {
+            settings->measuredSeconds = value;
+            ++index;
+        } else if (argument == "--warmup" && hasValue && ParsePositive(argv[index + 1], &value)) {
+            settings->warmUpSeconds = value;
+            ++index;
+        } else if (argument == "--data" && hasValue) {
+            settings->dataDirectory = argv[++index];
+        } else if (argument == "--long") {
+            settings->alternations = 10;
+            settings->measuredSeconds = 10.0;
+        } else if (argument == "--xvfb") {
+            settings->privateServer = true;
+        } else if (argument == "--bare-without-pointer") {
+            settings->bareReadsPointer = false;
+        } else if (argument == "--help" || argument == "-h") {
+            PrintUsage(argv[0]);
+            std::exit(0);
+        } else {
+            std::fprintf(stderr, "velkarin_bench: unknown or incomplete argument '%s'\n", argument.c_str());
+            PrintUsage(argv[0]);
+            return false;
+        }
+    }
+    if (settings->alternations < 1) settings->alternations = 1;
+    return true;
+}
+
+// The value after "name=" in a figures line, or an empty text.
+std::string FieldOf(const std::string& line, const char* name) {
+    std::string key = std::string(" ") + name + "=";
+    size_t start = line.find(key);
+    if (start == std::string::npos) return "";
+    start += key.size();
+    size_t end = line.find(' ', start);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Runs one child to its end and reads its figures. Its standard output comes
+// through a pipe; its standard error is the driver's.
+RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& display) {
+    RunFigures figures;
+    int output[2];
+    if (pipe(output) != 0) return figures;
+    std::string warmUp = std::to_string(settings.warmUpSeconds);
+    std::string measured = std::to_string(settings.measuredSeconds);
+
+    int64_t started = MonotonicNanoseconds();
+    pid_t child = fork();
+    if (child == 0) {
+        close(output[0]);
+        dup2(output[1], STDOUT_FILENO);
+        close(output[1]);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv(warmUpSecondsVariable, warmUp.c_str(), 1);
+        setenv(measuredSecondsVariable, measured.c_str(), 1);
+        setenv(pointerVariable, settings.bareReadsPointer ? "1" : "0", 1);
+        if (chdir(settings.dataDirectory.c_str()) != 0) _exit(126);
+        execl(loopPrograms[kind], loopPrograms[kind], (char*)nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    if (child < 0) {
+        close(output[0]);
+        return figures;
+    }
+
+    // Everything the child writes, until it closes its output or overstays.
+    std::string written;
+    double allowedSeconds = settings.warmUpSeconds + settings.measuredSeconds + startUpAllowanceSeconds;
+    int64_t deadline = started + (int64_t)(allowedSeconds * 1e9);
+    bool hung = false;
+    for (;;) {
+        int64_t left = deadline - MonotonicNanoseconds();
+        if (left <= 0) {
+            hung = true;
+            break;
+        }
+        pollfd waitFor = {output[0], POLLIN, 0};
+        int ready = poll(&waitFor, 1, (int)std::min<int64_t>(left / 1000000 + 1, 1000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        char buffer[4096];
+        ssize_t got = read(output[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        written.append(buffer, (size_t)got);
+    }
+    close(output[0]);
+    if (hung) {
+        std::fprintf(stderr, "velkarin_bench: the %s loop did not end in time; stopping it\n", loopNames[kind]);
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    if (hung) return figures;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "velkarin_bench: the %s loop ended with status %d\n", loopNames[kind], status);
+        return figures;
+    }
+
+    size_t lineStart = 0;
+    bool figuresFound = false;
+    while (lineStart < written.size()) {
+        size_t lineEnd = written.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = written.size();
+        std::string line = written.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (line.compare(0, std::strlen(figuresLinePrefix), figuresLinePrefix) == 0) {
+            figures.frames = std::atoll(FieldOf(line, "frames").c_str());
+            double seconds = std::atof(FieldOf(line, "seconds").c_str());
+            long long firstPresent = std::atoll(FieldOf(line, "first-present-ns").c_str());
+            figures.framesPerSecond = seconds > 0 ? figures.frames / seconds : 0;
+            figures.firstFrameMilliseconds = (firstPresent - started) / 1e6;
+            figuresFound = figures.frames > 0;
+        } else if (line.compare(0, std::strlen(rendererLinePrefix), rendererLinePrefix) == 0) {
+            figures.renderer = line.substr(std::strlen(rendererLinePrefix) + 1);
+        }
+    }
+    if (!figuresFound) {
+        std::fprintf(stderr, "velkarin_bench: the %s loop printed no figures\n", loopNames[kind]);
+        return figures;
+    }
+    // ru_maxrss is in kibibytes on Linux.
+    figures.peakResidentMebibytes = usage.ru_maxrss / 1024.0;
+    figures.ok = true;
+    return figures;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (!ParseArguments(argc, argv, &settings)) return 2;
+
+    // Both loops share one display: the caller's, or a private server.
+    XServer server;
+    const char* callerDisplay = std::getenv("DISPLAY");
+    std::string display;
+    if (!settings.privateServer && callerDisplay != nullptr && *callerDisplay != '\0') {
+        display = callerDisplay;
+    } else {
+        server = StartXvfb(serverWidth, serverHeight, serverDepth);
+        if (server.display.empty()) {
+            std::fprintf(stderr, "velkarin_bench: no DISPLAY and Xvfb would not start\n");
+            return 1;
+        }
+        display = server.display;
+    }
+
+    std::printf("Velkarin benchmark: %d alternations, %.1f s measured after %.1f s warm-up per run, window 800x600\n",
+                settings.alternations, settings.measuredSeconds, settings.warmUpSeconds);
+    std::printf("display %s%s; the bare loop %s the pointer every frame\n", display.c_str(),
+                server.pid > 0 ? " (private Xvfb 1024x768x24)" : "",
+                settings.bareReadsPointer ? "reads and re-centres" : "leaves out");
+    std::printf("\n%-4s %-9s %10s %16s %16s\n", "run", "loop", "fps", "first frame ms", "peak RSS MiB");
+    std::fflush(stdout);
+
+    std::vector<double> rates[loopKinds], startUps[loopKinds], memories[loopKinds];
+    std::vector<double> roundRatios;
+    std::string renderer;
+    bool allRan = true;
+    for (int round = 0; round < settings.alternations; ++round) {
+        // The loops take turns at going first, so a drift of the machine
+        // during the run weighs on both alike.
+        LoopKind order[loopKinds] = {velkarinLoop, bareLoop};
+        if (round % 2 == 1) std::swap(order[0], order[1]);
+        RunFigures roundFigures[loopKinds];
+        for (LoopKind kind : order) {
+            RunFigures figures = RunChild(kind, settings, display);
+            roundFigures[kind] = figures;
+            if (!figures.ok) {
+                allRan = false;
+                std::printf("%-4d %-9s %10s\n", round + 1, loopNames[kind], "failed");
+                continue;
+            }
+            if (!figures.renderer.empty()) renderer = figures.renderer;
+            rates[kind].push_back(figures.framesPerSecond);
+            startUps[kind].push_back(figures.firstFrameMilliseconds);
+            memories[kind].push_back(figures.peakResidentMebibytes);
+            std::printf("%-4d %-9s %10.1f %16.1f %16.1f\n", round + 1, loopNames[kind], figures.framesPerSecond,
+                        figures.firstFrameMilliseconds, figures.peakResidentMebibytes);
+            std::fflush(stdout);
+        }
+        if (roundFigures[velkarinLoop].ok && roundFigures[bareLoop].ok)
+            roundRatios.push_back(roundFigures[velkarinLoop].framesPerSecond / roundFigures[bareLoop].framesPerSecond);
+    }
+    if (server.pid > 0) StopXvfb(server);
+
+    if (!renderer.empty()) std::printf("\nGL renderer: %s\n", renderer.c_str());
+    if (rates[velkarinLoop].empty() || rates[bareLoop].empty()) {
+        std::printf("no figures: a loop never ran to its end\n");
+        return 1;
+    }
+    double velkarinRate = Median(rates[velkarinLoop]);
+    double bareRate = Median(rates[bareLoop]);
+    double velkarinStart = Median(startUps[velkarinLoop]);
+    double bareStart = Median(startUps[bareLoop]);
+    std::printf("\nmedians over the runs          velkarin       bare      ratio\n");
+    std::printf("frames per second            %10.1f %10.1f %10.4f\n", velkarinRate, bareRate, velkarinRate / bareRate);
+    std::printf("start to first frame, ms     %10.1f %10.1f %10.4f\n", velkarinStart, bareStart,
+                velkarinStart / bareStart);
+    std::printf("peak resident memory, MiB    %10.1f %10.1f %10.4f\n", Median(memories[velkarinLoop]),
+                Median(memories[bareLoop]), Median(memories[velkarinLoop]) / Median(memories[bareLoop]));
+    std::printf("fps ratio, median of the rounds' ratios: %.4f\n", Median(roundRatios));
+    return allRan ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+// bench/velkarin_child.cpp -- the real program under measurement: its SDL message box and present, wrapped at link time
+//
+// This child is the program itself (the SDL layer's main and WinMain, unchanged),
+// linked with --wrap=SDL_ShowMessageBox,--wrap=SDL_GL_SwapWindow so that the
+// SDL calls resolve to the functions below, which call the real SDL ones.
+// The start question is answered No (a window) without a person; every
+// present is counted; once the measured period is over an Escape key press is
+// posted, which ends the real loop the way a user does.
+#include "bench/frame_meter.h"
+
+#include "platform/win32.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+void __real_SDL_GL_SwapWindow(SDL_Window* window);
+int __wrap_SDL_ShowMessageBox(const SDL_MessageBoxData* box, int* buttonId);
+void __wrap_SDL_GL_SwapWindow(SDL_Window* window);
+}
+
+namespace {
+
+const char startQuestionTitle[] = "Start FullScreen?";
+
+bool escapePosted;
+
+// The Escape key press that SDL would deliver for the window.
+void PostEscapePress(SDL_Window* window) {
+    SDL_Event press;
+    std::memset(&press, 0, sizeof press);
+    press.key.type = SDL_KEYDOWN;
+    press.key.timestamp = SDL_GetTicks();
+    press.key.windowID = SDL_GetWindowID(window);
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    press.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&press);
+}
+
+}  // namespace
+
+int __wrap_SDL_ShowMessageBox(const SDL_MessageBoxData* box, int* buttonId) {
+    // The start question: No, a window of 800 x 600.
+    if (box->title != nullptr && std::strcmp(box->title, startQuestionTitle) == 0) {
+        *buttonId = IDNO;
+        return 0;
+    }
+    // Anything else reports a failure; it is shown on standard error and
+    // closed at once, which lets the program end.
+    std::fprintf(stderr, "velkarin_bench_program: message box \"%s\": %s\n", box->title != nullptr ? box->title : "",
+                 box->message != nullptr ? box->message : "");
+    *buttonId = -1;
+    return 0;
+}
+
+void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {
+    __real_SDL_GL_SwapWindow(window);
+    if (NoteFramePresented() && !escapePosted) {
+        PostEscapePress(window);
+        escapePosted = true;
+    }
+}
