@@ -75,8 +75,9 @@ void UpdateCamera(void) {
     SetCursorPos(pointerHomeX, pointerHomeY);
 
     // A held key replaces the mouse term of its axis.
-    double yawChange = (cursorReading.x - pointerHomeX) * static_cast<double>(degreesPerPixel);
-    float pitchChange = static_cast<float>((cursorReading.y - pointerHomeY) * static_cast<double>(degreesPerPixel));
+    double yawChange = (static_cast<double>(cursorReading.x) - pointerHomeX) * static_cast<double>(degreesPerPixel);
+    float pitchChange =
+        static_cast<float>((static_cast<double>(cursorReading.y) - pointerHomeY) * static_cast<double>(degreesPerPixel));
     if (keys[VK_NEXT]) {
         pitchChange = keyTurnDegrees;
     } else if (keys[VK_PRIOR]) {

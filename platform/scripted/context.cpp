@@ -149,7 +149,10 @@ BOOL wglDeleteContext(HGLRC renderContext) {
     EGLConfig config;
     bool ok = renderContext && !ScriptedCallFails("wglDeleteContext") && ScriptedEGL(&display, &config);
     ScriptedNote(ScriptedOutcome("wglDeleteContext", ok));
-    if (!ok) return FALSE;
+    if (!ok) {
+        if (renderContext) scriptedUnreleasedContexts.push_back(renderContext);
+        return FALSE;
+    }
     // A context still current is deleted once it is released, as the platform does.
     eglDestroyContext(display, renderContext->context);
     delete renderContext;
@@ -159,6 +162,9 @@ BOOL wglDeleteContext(HGLRC renderContext) {
 
 BOOL SwapBuffers(HDC deviceContext) {
     if (!deviceContext) return FALSE;
+    // A real swap hands the frame to the driver; without it Mesa would queue
+    // frame after frame.
+    glFlush();
     ++scriptedSwapCount;
     return TRUE;
 }
@@ -182,9 +188,16 @@ void ScriptedEndGL(void) {
     egl.bareSurface = EGL_NO_SURFACE;
 }
 
+std::vector<PlatformRenderContext*> scriptedUnreleasedContexts;
+
 void ScriptedResetContexts(void) {
     ScriptedEndGL();
     if (egl.ready) eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    for (PlatformRenderContext* renderContext : scriptedUnreleasedContexts) {
+        if (egl.ready) eglDestroyContext(egl.display, renderContext->context);
+        delete renderContext;
+    }
+    scriptedUnreleasedContexts.clear();
     scriptedLiveContexts = 0;
     scriptedSwapCount = 0;
 }

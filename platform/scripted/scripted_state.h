@@ -42,6 +42,11 @@ LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM
 // false when Mesa offers none.
 bool ScriptedEGL(EGLDisplay* display, EGLConfig* config);
 
+// Windows and contexts whose release a test made fail: the platform still
+// holds them, as a real one would, until ScriptedReset.
+extern std::vector<PlatformWindow*> scriptedUnreleasedWindows;
+extern std::vector<PlatformRenderContext*> scriptedUnreleasedContexts;
+
 // Resets the files' own state (called by ScriptedReset).
 void ScriptedResetMessages(void);
 void ScriptedResetWindows(void);

@@ -48,7 +48,22 @@ std::string Hex(unsigned long value) {
 PlatformIcon* const stockIcon = reinterpret_cast<PlatformIcon*>(uintptr_t(0x1001));
 PlatformCursor* const stockCursor = reinterpret_cast<PlatformCursor*>(uintptr_t(0x1002));
 
+// A window's own device context ends with it.
+void FreeWindow(PlatformWindow* window) {
+    if (window->deviceContext) {
+        PlatformDeviceContext* deviceContext = window->deviceContext;
+        EGLDisplay display;
+        EGLConfig config;
+        if (deviceContext->surface != EGL_NO_SURFACE && ScriptedEGL(&display, &config))
+            eglDestroySurface(display, deviceContext->surface);
+        delete deviceContext;
+    }
+    delete window;
+}
+
 }  // namespace
+
+std::vector<PlatformWindow*> scriptedUnreleasedWindows;
 
 LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->procedure) return 0;
@@ -113,6 +128,8 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     ScriptedNote(ScriptedOutcome(line, ok));
     if (!ok) return nullptr;
 
+    // A window whose destruction failed is still the platform's.
+    if (scriptedCurrentWindow) scriptedUnreleasedWindows.push_back(scriptedCurrentWindow);
     PlatformWindow* window = new PlatformWindow{};
     window->procedure = windowClass->procedure;
     window->style = style;
@@ -168,16 +185,7 @@ BOOL DestroyWindow(HWND window) {
     ScriptedSend(window, WM_ACTIVATE, WA_INACTIVE, 0);
     ScriptedSend(window, WM_DESTROY, 0, 0);
     if (windows.focus == window) windows.focus = nullptr;
-    if (window->deviceContext) {
-        // A window's own device context ends with it.
-        PlatformDeviceContext* deviceContext = window->deviceContext;
-        EGLDisplay display;
-        EGLConfig config;
-        if (deviceContext->surface != EGL_NO_SURFACE && ScriptedEGL(&display, &config))
-            eglDestroySurface(display, deviceContext->surface);
-        delete deviceContext;
-    }
-    delete window;
+    FreeWindow(window);
     scriptedCurrentWindow = nullptr;
     scriptedClientWidth = 0;
     scriptedClientHeight = 0;
@@ -215,7 +223,12 @@ BOOL GetCursorPos(POINT* point) {
 }
 
 void ScriptedResetWindows(void) {
-    if (scriptedCurrentWindow) DestroyWindow(scriptedCurrentWindow);
+    if (scriptedCurrentWindow) scriptedUnreleasedWindows.push_back(scriptedCurrentWindow);
+    for (PlatformWindow* window : scriptedUnreleasedWindows) FreeWindow(window);
+    scriptedUnreleasedWindows.clear();
+    scriptedCurrentWindow = nullptr;
+    scriptedClientWidth = 0;
+    scriptedClientHeight = 0;
     windows = WindowState{};
     scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
     scriptedCursorPos = POINT{};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# scripts/test_sanitized.sh -- builds Velkarin and its tests with AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer, runs every test under them, then fuzzes the BMP loader for a bounded time.
+# Usage: scripts/test_sanitized.sh [build directory, default build-asan] [fuzzing seconds, default 60]
+# Exits nonzero when any test fails, a sanitizer reports anything or the fuzzer finds a fault.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build-asan}"
+fuzz_seconds="${2:-60}"
+jobs="$(nproc)"
+
+"$root/scripts/install-packages.sh"
+
+cmake -S "$root" -B "$build" -DVELKARIN_SANITIZE=ON
+cmake --build "$build" -j"$jobs"
+
+# Every process the tests start inherits these, the program under test and
+# its helpers included. Libraries stay loaded until the leak check, so that
+# a report can name the library a leak came from; the preloaded library then
+# comes before the sanitizer runtime, which is allowed to start behind it.
+# Any report ends the process with a failure.
+export LD_PRELOAD="$build/tests/reliability/libkeep_libraries_loaded.so"
+export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$root/tests/reliability/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# The short fuzzing run of the plain suite is replaced by the longer one below.
+ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short$'
+
+# The fuzzer carries its own sanitizers; the preloaded library is not for it.
+unset LD_PRELOAD
+fuzz_work="$build/bmp_fuzz"
+rm -rf "$fuzz_work"
+CLANGXX="${CLANGXX:-clang++}" "$root/tests/bmp/run_fuzz.sh" "$fuzz_seconds" "$fuzz_work"
+# Every file that once crashed or misbehaved goes through the fuzz target's own checks too.
+"$fuzz_work/bmp_fuzz" "$root"/tests/bmp/regressions/*.bmp

@@ -1,0 +1,216 @@
+// tests/reliability/program_recreation_test.cpp -- the real program switched by F1 again and again under Xvfb: it holds no more each time
+#include "tests/e2e/program_run.h"
+#include "tests/reliability/picture_bytes.h"
+#include "tests/reliability/process_usage.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <thread>
+
+namespace {
+
+// The screen of the program's own display mode, so that fullscreen is a
+// popup of the whole screen and F1 goes back and forth.
+const int screenWidth = 800;
+const int screenHeight = 600;
+
+const int switches = 20;
+// The first creations load the GL driver and fill its caches; figures are compared from here on.
+const int settlingSwitches = 4;
+
+// Well below one more rendering context with its buffers (several MB).
+const long residentGrowthAllowanceKilobytes = 3072;
+
+// Colormaps that SDL 2.26 makes for every OpenGL window it creates and
+// leaves behind when the window is destroyed (a plain SDL program shows it).
+const long sdlColormapsPerWindow = 2;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The program under test carries AddressSanitizer too, whose quarantine
+// makes resident memory grow with any allocation; LeakSanitizer checks it instead.
+const bool residentMemoryIsMeaningful = false;
+#else
+const bool residentMemoryIsMeaningful = true;
+#endif
+
+// What the program holds at one moment: in its process and in the X server.
+struct Holdings {
+    long residentKilobytes = -1;
+    int descriptors = -1;
+    std::map<std::string, long> serverResources;  // by resource type: WINDOW, GLXContext, ...
+};
+
+// The X server's count of each kind of resource of the client that owns xid.
+std::map<std::string, long> ServerResources(Display* display, XID xid) {
+    std::map<std::string, long> counts;
+    int typeCount = 0;
+    XResType* types = nullptr;
+    if (!XResQueryClientResources(display, xid, &typeCount, &types)) return counts;
+    for (int i = 0; i < typeCount; ++i) {
+        char* name = XGetAtomName(display, types[i].resource_type);
+        if (name != nullptr) {
+            counts[name] = long(types[i].count);
+            XFree(name);
+        }
+    }
+    XFree(types);
+    return counts;
+}
+
+std::string Describe(const Holdings& holdings) {
+    std::string text = std::to_string(holdings.residentKilobytes) + " kB resident, " +
+                       std::to_string(holdings.descriptors) + " descriptors;";
+    for (const auto& [type, count] : holdings.serverResources) text += " " + type + " " + std::to_string(count);
+    return text;
+}
+
+// Counts the opens and reads of the files in one folder, by file name.
+class FileWatch {
+public:
+    explicit FileWatch(const std::string& folder) {
+        descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (descriptor >= 0) inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_ACCESS);
+    }
+    ~FileWatch() {
+        if (descriptor >= 0) close(descriptor);
+    }
+    bool Ready() const { return descriptor >= 0; }
+    // Takes the events that have come in; counts[name] is how often the file was opened and read.
+    void Take(std::map<std::string, int>& opened, std::map<std::string, int>& read) {
+        alignas(inotify_event) char buffer[16384];
+        ssize_t got;
+        while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
+                std::string name = event->len > 0 ? event->name : "";
+                if (event->mask & IN_OPEN) ++opened[name];
+                if (event->mask & IN_ACCESS) ++read[name];
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    }
+
+private:
+    int descriptor = -1;
+};
+
+class ProgramRecreation : public ProgramRun {
+protected:
+    void SetUp() override {
+        folder = MakeFolderWithData();
+        ASSERT_FALSE(folder.empty());
+        // A private copy of the pictures: only this program's reads are seen.
+        for (const char* picture : {"data/font.bmp", "data/textura.bmp"}) {
+            std::error_code failed;
+            std::filesystem::copy_file(std::string(VELKARIN_SOURCE_DIR) + "/" + picture, folder + "/" + picture,
+                                       failed);
+            ASSERT_FALSE(failed) << picture;
+        }
+    }
+    void TearDown() override {
+        ProgramRun::TearDown();
+        RemoveFolder(folder);
+    }
+
+    // Waits for a render window other than previous; fails the test when none comes.
+    ScreenWindow AwaitNewRenderWindow(Window previous) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+        do {
+            for (const ScreenWindow& window : ListWindows(display))
+                if (window.name == windowTitle && window.id != previous) return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        ADD_FAILURE() << "no new render window after F1";
+        return ScreenWindow();
+    }
+
+    // Waits until both pictures have been opened and read since the last call.
+    bool AwaitPicturesRead(FileWatch& watch) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+        std::map<std::string, int> opened, read;
+        for (;;) {
+            watch.Take(opened, read);
+            if (opened["font.bmp"] > 0 && read["font.bmp"] > 0 && opened["textura.bmp"] > 0 &&
+                read["textura.bmp"] > 0)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    Holdings Measure(const ScreenWindow& window) {
+        Holdings holdings;
+        holdings.residentKilobytes = ResidentKilobytes(program);
+        holdings.descriptors = OpenDescriptorCount(program);
+        holdings.serverResources = ServerResources(display, window.id);
+        return holdings;
+    }
+
+    std::string folder;
+};
+
+TEST_F(ProgramRecreation, TwentySwitchesHoldNoMoreMemoryDescriptorsWindowsOrContexts) {
+    FileWatch watch(folder + "/data");
+    ASSERT_TRUE(watch.Ready());
+    int eventBase = 0, errorBase = 0;
+    ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, folder));
+    ASSERT_TRUE(XResQueryExtension(display, &eventBase, &errorBase)) << "the X server has no X-Resource extension";
+
+    ScreenWindow window = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(AwaitPicturesRead(watch)) << "the first start did not read both pictures";
+    Holdings settled, last;
+
+    for (int done = 1; done <= switches; ++done) {
+        SCOPED_TRACE("switch " + std::to_string(done));
+        FocusRenderWindow(window);
+        ASSERT_TRUE(TapUntilGone(XK_F1, window.id)) << "F1 did not take the window down";
+        window = AwaitNewRenderWindow(window.id);
+        ASSERT_FALSE(HasFailure());
+        // Every creation reads both pictures again.
+        ASSERT_TRUE(AwaitPicturesRead(watch)) << "the pictures were not read again";
+        // One window, of the mode after this switch.
+        EXPECT_EQ(window.width, screenWidth);
+        EXPECT_EQ(window.height, screenHeight);
+
+        if (done == settlingSwitches) settled = Measure(window);
+        if (done == switches) last = Measure(window);
+    }
+    std::cout << "after " << settlingSwitches << " switches: " << Describe(settled) << "\n"
+              << "after " << switches << " switches: " << Describe(last) << "\n";
+
+    ASSERT_GT(settled.residentKilobytes, 0);
+    ASSERT_GT(last.residentKilobytes, 0);
+    if (residentMemoryIsMeaningful) {
+        EXPECT_LE(last.residentKilobytes - settled.residentKilobytes, residentGrowthAllowanceKilobytes);
+    }
+    EXPECT_EQ(last.descriptors, settled.descriptors);
+    // Exactly one GL context and one window.
+    EXPECT_EQ(last.serverResources["GLXContext"], 1);
+    EXPECT_EQ(last.serverResources["WINDOW"], 1);
+    // SDL 2.26 itself never frees the colormaps it makes for a window, one for
+    // the window and one for its GL visual; every other kind of X resource
+    // stays as it was.
+    long colormapsAdded = last.serverResources["COLORMAP"] - settled.serverResources["COLORMAP"];
+    EXPECT_LE(colormapsAdded, sdlColormapsPerWindow * (switches - settlingSwitches));
+    // Mesa's software presentation holds one shared-memory image for the
+    // window while frames are being shown, made with the first frame.
+    EXPECT_LE(last.serverResources["ShmSeg"], 1);
+    for (const char* comesAndGoes : {"COLORMAP", "ShmSeg"}) {
+        last.serverResources.erase(comesAndGoes);
+        settled.serverResources.erase(comesAndGoes);
+    }
+    EXPECT_EQ(last.serverResources, settled.serverResources);
+
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+}  // namespace

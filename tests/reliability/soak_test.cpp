@@ -1,0 +1,186 @@
+// tests/reliability/soak_test.cpp -- 100,000 frames of the whole program: memory, descriptors and GL names stay put, the spin keeps its step
+#include "tests/reliability/process_usage.h"
+#include "tests/reliability/scripted_program.h"
+
+#include "motion/motion.h"
+#include "platform/scripted/scripted.h"
+#include "render/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+#include <iostream>
+
+namespace {
+
+const long soakFrames = 100000;
+// The first frames do one-time work (Mesa compiles its shader variants,
+// allocators take their pools); the soak is measured from here on.
+const long settlingFrames = 2000;
+const int steadyFrameRate = 60;
+
+// One frame's spin, and how far a measured step may be from it: the angle
+// stays below a full turn, where single precision resolves 3e-5 degrees.
+const float spinStep = 0.2f;
+const float spinStepTolerance = 1e-3f;
+const long framesPerTurn = 1800;
+
+// Resident memory may wobble by what allocators keep in hand; anything the
+// frame loop held on to per frame would be far above this over the soak.
+const long residentGrowthAllowanceKilobytes = 2048;
+
+// Pictures of the same view at the same spin angle agree within this, but
+// for a few pixels on the cubes' outlines, which move by a hundredth of a
+// pixel between two angles that round differently.
+const int pictureTolerance = 6;
+const int outlinePixelAllowance = 50;
+// Ten frames later the cubes have turned by 2 degrees, which shows.
+const long framesToAVisibleTurn = 10;
+
+// The journal gets nothing per frame; it is cleared now and then all the same.
+const long journalClearingPolls = 10000;
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in quarantine, so resident memory
+// grows with any allocation at all; LeakSanitizer checks this build instead.
+const bool residentMemoryIsMeaningful = false;
+#else
+const bool residentMemoryIsMeaningful = true;
+#endif
+
+// The render window's pixels, read into storage made before the soak, so
+// that reading them allocates nothing while memory is being compared.
+using Pixels = std::vector<uint8_t>;
+
+Pixels PictureStorage(void) { return Pixels(size_t(scriptedClientWidth) * scriptedClientHeight * 3); }
+
+void ReadPicture(Pixels& into) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, scriptedClientWidth, scriptedClientHeight, GL_RGB, GL_UNSIGNED_BYTE, into.data());
+}
+
+int CountDifferingPixels(const Pixels& a, const Pixels& b, int tolerance) {
+    int differing = 0;
+    for (size_t at = 0; at + 2 < a.size(); at += 3)
+        for (size_t channel = 0; channel < 3; ++channel)
+            if (std::abs(int(a[at + channel]) - int(b[at + channel])) > tolerance) {
+                ++differing;
+                break;
+            }
+    return differing;
+}
+
+struct Snapshot {
+    long residentKilobytes = -1;
+    int descriptors = -1;
+    GLNamesInUse names = {-1, -1};
+    float spin = 0;
+};
+
+Snapshot TakeSnapshot(void) {
+    Snapshot snapshot;
+    snapshot.residentKilobytes = ResidentKilobytes();
+    snapshot.descriptors = OpenDescriptorCount();
+    snapshot.names = CountGLNames();
+    snapshot.spin = spinAngle;
+    return snapshot;
+}
+
+TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
+    scriptedAnswers = {IDNO};
+    Snapshot settled;
+    Snapshot last;
+    Pixels settledPicture, sameAngleAtTheEnd, turnedAtTheEnd;
+    float sameAngleSpin = -1;
+    long sameAngleFrame = -1;
+    float previousSpin = spinAngle;
+    float worstStepError = 0;
+    long worstStepFrame = 0;
+    float lastTurn = 0;
+    bool ended = false;
+
+    scriptedOnIdle = [&](long polls) {
+        if (ended) return;
+        // Until Escape, each empty poll comes right after one idle step, which drew one frame.
+        long framesDrawn = polls - 1;
+        if (framesDrawn >= 1) {
+            float step = SpinStep(previousSpin, spinAngle);
+            if (std::fabs(step - spinStep) > worstStepError) {
+                worstStepError = std::fabs(step - spinStep);
+                worstStepFrame = framesDrawn;
+            }
+            if (framesDrawn > soakFrames - framesPerTurn) lastTurn += step;
+        }
+        previousSpin = spinAngle;
+
+        if (framesDrawn == 1) {
+            settledPicture = PictureStorage();
+            sameAngleAtTheEnd = PictureStorage();
+            turnedAtTheEnd = PictureStorage();
+        }
+        if (framesDrawn == settlingFrames) {
+            settled = TakeSnapshot();
+            ReadPicture(settledPicture);
+        }
+        // Within the last turn one frame comes back to the settled frame's angle.
+        if (framesDrawn > soakFrames - framesPerTurn && sameAngleSpin < 0 &&
+            std::fabs(spinAngle - settled.spin) <= spinStep / 2) {
+            sameAngleSpin = spinAngle;
+            sameAngleFrame = framesDrawn;
+            ReadPicture(sameAngleAtTheEnd);
+        }
+        if (sameAngleFrame > 0 && framesDrawn == sameAngleFrame + framesToAVisibleTurn) ReadPicture(turnedAtTheEnd);
+        if (polls % journalClearingPolls == 0) scriptedJournal.clear();
+
+        if (framesDrawn == soakFrames) {
+            last = TakeSnapshot();
+            ScriptedPostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+            ended = true;
+        }
+        AdvanceClockOneFrame(steadyFrameRate);
+    };
+    EXPECT_EQ(RunProgram(), 0);
+
+    std::cout << "after " << settlingFrames << " frames: " << settled.residentKilobytes << " kB resident, "
+              << settled.descriptors << " descriptors, " << settled.names.lists << " display lists, "
+              << settled.names.textures << " textures\n"
+              << "after " << soakFrames << " frames: " << last.residentKilobytes << " kB resident, "
+              << last.descriptors << " descriptors, " << last.names.lists << " display lists, "
+              << last.names.textures << " textures\n";
+
+    ASSERT_GT(settled.residentKilobytes, 0);
+    ASSERT_GT(last.residentKilobytes, 0);
+    if (residentMemoryIsMeaningful) {
+        EXPECT_LE(last.residentKilobytes - settled.residentKilobytes, residentGrowthAllowanceKilobytes);
+    }
+    EXPECT_EQ(last.descriptors, settled.descriptors);
+    // The context holds the cube list, the 256 glyph lists and the two textures, and no frame adds any.
+    EXPECT_EQ(settled.names.lists, 257);
+    EXPECT_EQ(settled.names.textures, 2);
+    EXPECT_EQ(last.names.lists, settled.names.lists);
+    EXPECT_EQ(last.names.textures, settled.names.textures);
+
+    // Every frame, the last ones as the first, turns the cubes by one step.
+    EXPECT_LE(worstStepError, spinStepTolerance) << "at frame " << worstStepFrame;
+    EXPECT_NEAR(lastTurn, 360.0f, 0.1f);
+    EXPECT_GE(last.spin, 0.0f);
+    EXPECT_LT(last.spin, 360.0f);
+
+    // Back at the settled frame's angle, the picture is the settled one.
+    ASSERT_GE(sameAngleSpin, 0.0f) << "no frame of the last turn came back to " << settled.spin;
+    EXPECT_LE(CountDifferingPixels(sameAngleAtTheEnd, settledPicture, pictureTolerance), outlinePixelAllowance)
+        << "spin " << sameAngleSpin << " against " << settled.spin;
+    // And the cubes still turn there.
+    ASSERT_LE(sameAngleFrame + framesToAVisibleTurn, soakFrames);
+    EXPECT_GT(CountDifferingPixels(turnedAtTheEnd, sameAngleAtTheEnd, pictureTolerance), 20 * outlinePixelAllowance);
+
+    // Nothing moved the camera, and nothing is left behind.
+    EXPECT_TRUE(CameraIsFinite());
+    EXPECT_FLOAT_EQ(camera.z, 7.0f);
+    EXPECT_EQ(scriptedLiveContexts, 0);
+    EXPECT_EQ(scriptedLiveWindows, 0);
+}
+
+}  // namespace
