@@ -1,13 +1,12 @@
 // tests/reliability/picture_bytes.h -- BMP files built byte by byte, and the files and folders they go into
 #pragma once
 
+#include "tests/support/bmp_files.h"
 #include "tests/support/pixels.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-using FileBytes = std::vector<uint8_t>;
 
 // Byte offsets of the fields a malformed picture gets wrong.
 const size_t pixelOffsetAt = 10;
@@ -24,10 +23,6 @@ FileBytes PalettedPicture8(int side, const std::vector<Rgb>& table, uint8_t inde
 
 // Writes a little-endian 32-bit value at offset.
 void PutField32(FileBytes& bytes, size_t offset, uint32_t value);
-
-// Whole files; false, or an empty result, when that cannot be done.
-bool WriteFileBytes(const std::string& path, const FileBytes& bytes);
-FileBytes ReadFileBytes(const std::string& path);
 
 // A fresh temporary folder holding an empty data/ folder; empty on failure.
 std::string MakeFolderWithData(void);

@@ -1,0 +1,75 @@
+// tests/support/bmp_files.cpp -- builds plain BMP files in memory and writes them
+#include "tests/support/bmp_files.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const uint32_t fileHeaderBytes = 14;
+const uint32_t infoHeaderBytes = 40;
+const uint32_t tableEntryBytes = 4;
+const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
+
+}  // namespace
+
+void PutU16(FileBytes& bytes, unsigned value) {
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+}
+
+void PutU32(FileBytes& bytes, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
+}
+
+uint32_t BmpRowBytes(int width, unsigned bitsPerPixel) { return (uint32_t(width) * bitsPerPixel + 31) / 32 * 4; }
+
+FileBytes BmpHeaders(int width, int height, unsigned bitsPerPixel, uint32_t tableEntries) {
+    uint32_t pixelOffset = fileHeaderBytes + infoHeaderBytes + tableEntries * tableEntryBytes;
+    uint32_t pixelBytes = BmpRowBytes(width, bitsPerPixel) * uint32_t(height);
+    FileBytes bytes;
+    bytes.push_back('B');
+    bytes.push_back('M');
+    PutU32(bytes, pixelOffset + pixelBytes);
+    PutU32(bytes, 0);
+    PutU32(bytes, pixelOffset);
+    PutU32(bytes, infoHeaderBytes);
+    PutU32(bytes, uint32_t(width));
+    PutU32(bytes, uint32_t(height));
+    PutU16(bytes, 1);  // planes
+    PutU16(bytes, bitsPerPixel);
+    PutU32(bytes, 0);  // no compression
+    PutU32(bytes, pixelBytes);
+    PutU32(bytes, pixelsPerMetre);
+    PutU32(bytes, pixelsPerMetre);
+    PutU32(bytes, tableEntries);
+    PutU32(bytes, 0);  // important colours
+    return bytes;
+}
+
+FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& colourAt) {
+    uint32_t rowBytes = BmpRowBytes(width, 24);
+    FileBytes bytes = BmpHeaders(width, height, 24, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Rgb colour = colourAt(x, y);
+            bytes.push_back(uint8_t(colour.b));
+            bytes.push_back(uint8_t(colour.g));
+            bytes.push_back(uint8_t(colour.r));
+        }
+        for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad) bytes.push_back(0);
+    }
+    return bytes;
+}
+
+bool WriteFileBytes(const std::string& path, const FileBytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    return bool(file);
+}
+
+FileBytes ReadFileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return FileBytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
