@@ -39,8 +39,6 @@ const DisplayChangeExplanation displayChangeExplanations[] = {
     {DISP_CHANGE_BADFLAGS, "An invalid set of flags was passed in."},
 };
 
-bool pixelFormatFilled;
-
 void ReportCreationFailure(const char* text) {
     MessageBoxA(nullptr, text, creationCaption, MB_OK | MB_ICONWARNING);
 }
@@ -131,11 +129,9 @@ bool CreateRenderWindow(const char* title, int width, int height, int bits, bool
                                    nullptr, nullptr, instanceHandle, nullptr);
     if (!windowHandle) return FailCreation("Chyba pri tvorbe okna.");
 
-    // The request of the first creation serves every later one.
-    if (!pixelFormatFilled) {
-        FillPixelFormat(bits);
-        pixelFormatFilled = true;
-    }
+    // The request of the first creation serves every later one; an unfilled
+    // request still has the zero size it started with.
+    if (pixelFormat.nSize == 0) FillPixelFormat(bits);
 
     deviceContext = GetDC(windowHandle);
     if (!deviceContext) return FailCreation("Nejde vytvorit GL Device Context.");
