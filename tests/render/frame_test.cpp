@@ -3,6 +3,8 @@
 #include "overlay/overlay.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 #include "tests/render/picture_files.h"
 
