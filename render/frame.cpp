@@ -79,8 +79,8 @@ void DrawCubeField(void) {
     glPopMatrix();
 }
 
-// The cubes' switches undone: lighting and fog off, texturing on. The overlay
-// draws in this state, and the next frame starts from it.
+// Undoes the cubes' switches: back to the state between frames (render.h),
+// in which the overlay draws and the next frame starts.
 void ReturnToStateBetweenFrames(void) {
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
