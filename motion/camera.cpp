@@ -1,8 +1,10 @@
 // motion/camera.cpp -- the fly camera: keys, pointer and frame rate turned into the view transform
 #include "motion/motion.h"
 
-#include "render/render.h"
-#include "shell/shell.h"
+#include "platform/win32.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
+#include "shared/screen.h"
 
 #include <cmath>
 
@@ -21,15 +23,9 @@ const double slowSpeed = 5.0;
 // Degrees to radians, pi/180 rounded to single precision.
 const float degreesToRadians = 0.0174532924f;
 
-// The pointer is put back here every frame, the centre of the 800 x 600 mode.
-const int pointerHomeX = 400;
-const int pointerHomeY = 300;
-
 const float degreesPerPixel = 0.1f;
 const float keyTurnDegrees = 1.0f;
 const float pitchLimit = 90.0f;
-
-const int resetKey = 'R';
 
 // The distance covered at the given speed in one frame at the previous
 // frame's rate. The first frame has no rate yet (0), and a broken one must
@@ -59,16 +55,16 @@ void UpdateCamera(void) {
     glLoadIdentity();
 
     // One key-down message gives one reset; the rest of the frame runs from it.
-    if (keys[resetKey]) {
+    if (keys[resetCameraKey]) {
         camera = startingCamera;
-        keys[resetKey] = false;
+        keys[resetCameraKey] = false;
     }
 
-    double step = StepLength(keys[VK_SHIFT] ? slowSpeed : normalSpeed);
+    double step = StepLength(keys[slowKey] ? slowSpeed : normalSpeed);
 
     // Forward and back are separate tests: holding both moves there and back.
-    if (keys[VK_UP] || keys[VK_LBUTTON]) Move(step, 1.0);
-    if (keys[VK_DOWN] || keys[VK_RBUTTON]) Move(step, -1.0);
+    if (keys[forwardKey] || keys[forwardButton]) Move(step, 1.0);
+    if (keys[backKey] || keys[backButton]) Move(step, -1.0);
 
     // The pointer's offset from home is this frame's mouse motion.
     GetCursorPos(&cursorReading);
@@ -78,14 +74,14 @@ void UpdateCamera(void) {
     double yawChange = (static_cast<double>(cursorReading.x) - pointerHomeX) * static_cast<double>(degreesPerPixel);
     float pitchChange =
         static_cast<float>((static_cast<double>(cursorReading.y) - pointerHomeY) * static_cast<double>(degreesPerPixel));
-    if (keys[VK_NEXT]) {
+    if (keys[lookDownKey]) {
         pitchChange = keyTurnDegrees;
-    } else if (keys[VK_PRIOR]) {
+    } else if (keys[lookUpKey]) {
         pitchChange = -keyTurnDegrees;
     }
-    if (keys[VK_RIGHT]) {
+    if (keys[turnRightKey]) {
         yawChange = keyTurnDegrees;
-    } else if (keys[VK_LEFT]) {
+    } else if (keys[turnLeftKey]) {
         yawChange = -keyTurnDegrees;
     }
 

@@ -3,8 +3,8 @@
 
 #include <stdint.h>
 
-// Measures seconds from a start point, on the performance counter when the
-// platform has one, else on the millisecond clock. Fields in this order.
+// Measures seconds from a start point, on the performance counter when Win32
+// reports one, else on the millisecond clock. Fields in this order.
 struct FrameTimer {
     int64_t frequency;            // ticks per second of the clock in use
     float resolution;             // seconds per tick

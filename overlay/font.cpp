@@ -1,6 +1,8 @@
 // overlay/font.cpp -- the 256 glyph display lists cut from the font texture, and text drawing with them
 #include "overlay/overlay.h"
-#include "render/render.h"
+
+#include "shared/scene.h"
+#include "shared/screen.h"
 
 GLuint glyphListBase;
 
@@ -16,12 +18,13 @@ const float cellSpan = 1.0f / fontCells;
 const int glyphSize = 16;
 const int glyphAdvance = 11;
 
-// Text is laid out in a fixed screen space stretched over the viewport,
-// on a grid of cells glyphAdvance wide and rowHeight high, row 0 at the top.
-const double textSpaceWidth = 800.0;
-const double textSpaceHeight = 600.0;
+// Text is laid out in a fixed space the size of the render window, stretched
+// over the viewport, on a grid of cells glyphAdvance wide and rowHeight high,
+// row 0 at the top.
+const double textSpaceWidth = windowWidth;
+const double textSpaceHeight = windowHeight;
 const int rowHeight = 16;
-const int topRowBottom = 584;
+const int topRowBottom = windowHeight - rowHeight;
 
 // Character codes that have a glyph: space up to and including DEL. A set
 // holds setSize glyphs, the second set starts at glyph setSize.
@@ -41,11 +44,41 @@ GLsizei DrawableLength(const char* text) {
     return length;
 }
 
+// A text's own state on top of the state between frames: blended over the
+// scene, with the font, in front of everything, in the text space.
+// Fragment plus scene times one minus fragment: the black ground of a glyph
+// adds nothing, a white texel saturates.
+void EnterTextState(void) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, textureNames[fontTexture]);
+    glDisable(GL_DEPTH_TEST);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, textSpaceWidth, 0.0, textSpaceHeight, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+// Back to the state between frames; the font stays bound, as it is there.
+void LeaveTextState(void) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 void BuildGlyphLists(void) {
     glyphListBase = glGenLists(glyphCount);
-    glBindTexture(GL_TEXTURE_2D, textureNames[0]);
+    glBindTexture(GL_TEXTURE_2D, textureNames[fontTexture]);
 
     // Without names there is nowhere to compile to: list 0 is no list, and
     // the names after it may belong to others.
@@ -84,20 +117,7 @@ void PrintText(int column, int row, const char* text, int set) {
     if (set > lastSet) set = lastSet;
     if (set < 0) set = 0;
 
-    // Fragment plus scene times one minus fragment: the black ground of a
-    // glyph adds nothing, a white texel saturates.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
-    glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, textureNames[0]);
-    glDisable(GL_DEPTH_TEST);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, textSpaceWidth, 0.0, textSpaceHeight, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    EnterTextState();
     glTranslatef(static_cast<float>(glyphAdvance * column), static_cast<float>(topRowBottom - rowHeight * row), 0.0f);
 
     // The bytes are the list offsets: character c shows glyph c - 32 of the
@@ -106,11 +126,5 @@ void PrintText(int column, int row, const char* text, int set) {
     glListBase(glyphListBase - firstCharacter + setSize * set);
     if (glyphListBase != 0) glCallLists(DrawableLength(text), GL_BYTE, text);
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    LeaveTextState();
 }

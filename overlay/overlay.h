@@ -9,14 +9,14 @@ extern GLuint glyphListBase;
 extern char frameRateText[20];
 
 // Cuts the font texture into 256 glyph lists. Needs a current context and
-// textureNames[0]. Leaves the font texture bound.
+// the font texture. Leaves the font texture bound.
 void BuildGlyphLists(void);
 // Deletes the 256 glyph lists from glyphListBase on; harmless when none exist.
 void DeleteGlyphLists(void);
-// Draws text at cell (column, row) of the 11 x 16 grid over an 800 x 600
-// space, row 0 at the top, in glyph set 0 or 1 (more counts as 1), in the
-// current colour. Caller has texturing on, lighting and fog off. Leaves depth
-// test on, blending off, both matrices as they were, matrix mode modelview.
+// Draws text at cell (column, row) of the 11 x 16 grid over a space the size
+// of the render window, row 0 at the top, in glyph set 0 or 1 (more counts as
+// 1), in the current colour. Starts from the GL state between frames (see
+// render/render.h) and leaves it as it found it.
 void PrintText(int column, int row, const char* text, int set);
 
 // The frame rate in the top-left corner and, while H is held, the help screen.

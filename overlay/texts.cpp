@@ -1,7 +1,9 @@
 // overlay/texts.cpp -- the frame-rate line and the help screen drawn over the scene
 #include "overlay/overlay.h"
-#include "render/render.h"
-#include "shell/shell.h"
+
+#include "platform/win32.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +35,6 @@ const char negativeInfiniteText[] = "-inf";
 const char notANumberText[] = "nan";
 
 const int shownDigits = 4;
-const int helpKey = 'H';
 
 struct Colour {
     float red, green, blue;
@@ -207,7 +208,7 @@ void DrawOverlayTexts(void) {
     FormatFrameRate(static_cast<double>(framesPerSecond), shownDigits, frameRateText);
     PrintText(0, 0, frameRateText, 0);
 
-    if (!keys[helpKey]) return;
+    if (!keys[helpScreenKey]) return;
 
     // The frame is drawn in white; the colour changes only where a line
     // asks for another, and the table ends in white again.

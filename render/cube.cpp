@@ -1,6 +1,8 @@
 // render/cube.cpp -- the cube model compiled into a display list
 #include "render/render.h"
 
+#include "shared/scene.h"
+
 GLuint cubeList;
 
 namespace {

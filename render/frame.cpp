@@ -3,24 +3,13 @@
 
 #include "motion/motion.h"
 #include "overlay/overlay.h"
-#include "shell/shell.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 
 float framesPerSecond;
 float spinAngle;
 
 namespace {
-
-// Keys by virtual-key code: letters and the main row's digits are their characters.
-const int unlitKey = 'L';
-const int untexturedKey = 'T';
-const int fogOffKey = 'F';
-const int expFogKey = '1';
-const int exp2FogKey = '2';
-const int linearFogKey = '3';
-
-// The fog grey behind the fogged field, black without fog.
-const GLclampf fogGrey = 0.5f;
-const GLclampf backgroundAlpha = 0.5f;
 
 // The field: 8 rows from far to near, 2 layers, 4 columns, a cube every
 // fieldSpacing units. Counters are single precision and tested after the step.
@@ -36,9 +25,8 @@ const float columnBound = 10.0f;
 const float spinStep = 0.2f;
 const float fullTurn = 360.0f;
 
-// Lighting and texturing switch off only while their key is held; fog also
-// goes with the black background. The previous frame ended with lighting
-// and fog off and texturing on.
+// Lighting and texturing switch off only while their key is held, starting
+// from the state between frames; fog also goes with the black background.
 void ApplyHeldSwitches(void) {
     if (!keys[unlitKey]) glEnable(GL_LIGHTING);
     if (keys[untexturedKey]) glDisable(GL_TEXTURE_2D);
@@ -55,8 +43,9 @@ void ChooseFogEquation(void) {
     }
 }
 
-// With F held nothing turns fog on, so the context's first frame still has
-// the fog InitRenderer left on.
+// The fog grey behind the fogged field, black without fog. With F held
+// nothing turns fog on, so the context's first frame still has the fog
+// InitRenderer left on.
 void SetBackground(void) {
     if (keys[fogOffKey]) {
         glClearColor(0.0f, 0.0f, 0.0f, backgroundAlpha);
@@ -90,6 +79,14 @@ void DrawCubeField(void) {
     glPopMatrix();
 }
 
+// Undoes the cubes' switches: back to the state between frames (render.h),
+// in which the overlay draws and the next frame starts.
+void ReturnToStateBetweenFrames(void) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
 void DrawFrame(void) {
@@ -100,14 +97,9 @@ void DrawFrame(void) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     glColor3f(1.0f, 1.0f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, textureNames[1]);
+    glBindTexture(GL_TEXTURE_2D, textureNames[surfaceTexture]);
     DrawCubeField();
-
-    // The overlay is drawn unlit, without fog and textured, and the next
-    // frame starts from this state.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
+    ReturnToStateBetweenFrames();
 
     // One reading per frame: the interval is a whole pass of the main loop.
     framesPerSecond = 1.0f / FrameTimerElapsed(frameTimer);

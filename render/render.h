@@ -3,16 +3,24 @@
 
 #include "platform/win32.h"
 
-// Texture names: [0] the font, [1] the cube surface. Written once per context.
-extern GLuint textureNames[2];
-// The file names of those textures, each in a 20-byte slot.
+// The GL state between frames. Every frame starts from it and ends in it; the
+// start-up sequence of a new context leaves the context in it, except that fog
+// is still on there until the first frame ends.
+//   - lighting off, light 0 on; fog off, with the fog equation chosen last;
+//   - texturing on, the font texture bound;
+//   - depth test on (GL_LEQUAL), blending off;
+//   - matrix mode modelview, the projection of ResizeViewport;
+//   - the current colour white.
+// A frame switches lighting, texturing and fog for its cubes and back; a text
+// switches blending, the depth test and the projection for itself and back.
+
+// The grey of the fog, which is also the background the field fades into,
+// and the alpha of every background colour.
+const GLclampf fogGrey = 0.5f;
+const GLclampf backgroundAlpha = 0.5f;
+
+// The file names of the textures, indexed like textureNames, each in a 20-byte slot.
 extern const char textureFiles[2][20];
-// Display list of the cube model, 0 until built.
-extern GLuint cubeList;
-// Frames per second measured at the end of the latest frame; 0 until then.
-extern float framesPerSecond;
-// Spin of every cube about its vertical axis, degrees.
-extern float spinAngle;
 
 // Fixed GL state of a fresh context; loads both textures first.
 // Needs a current context; returns false when a texture failed (already reported).
@@ -25,9 +33,10 @@ void ResizeViewport(int width, int height);
 // Makes textureNames from the two picture files; reports each failure itself.
 bool LoadTextures(void);
 
-// Reads a picture file; null when it does not exist (not reported here) or the
-// loader rejected it (reported by the loader). The caller frees pixels, then the record.
-struct RgbImage* LoadBitmapImage(const char* path);
+// Reads a picture file through LoadBmpImage when the file can be opened; null
+// without a report when it cannot (the caller reports it), null when the loader
+// rejected it (reported by the loader). The caller frees pixels, then the record.
+struct RgbImage* LoadBmpImageIfPresent(const char* path);
 
 // Compiles the cube model into a new display list, deleting previousList first
 // (0 for none). Needs a current context. Returns the new list name.

@@ -9,11 +9,8 @@ const GLfloat lightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // w = 0: a directional light arriving from +z in eye space.
 const GLfloat lightPosition[4] = {0.0f, 0.0f, 1.0f, 0.0f};
 const GLfloat materialColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const GLfloat fogColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+const GLfloat fogColor[4] = {fogGrey, fogGrey, fogGrey, 1.0f};
 
-// The clear colour is the fog grey, so distant cubes melt into the background.
-const GLclampf backgroundGrey = 0.5f;
-const GLclampf backgroundAlpha = 0.5f;
 const GLclampd farthestDepth = 1.0;
 
 const GLfloat fogDensity = 0.1f;
@@ -33,7 +30,8 @@ bool InitRenderer(void) {
 
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
-    glClearColor(backgroundGrey, backgroundGrey, backgroundGrey, backgroundAlpha);
+    // The clear colour is the fog grey, so distant cubes melt into the background.
+    glClearColor(fogGrey, fogGrey, fogGrey, backgroundAlpha);
     glClearDepth(farthestDepth);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

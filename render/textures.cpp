@@ -2,6 +2,7 @@
 #include "render/render.h"
 
 #include "platform/bmp_loader.h"
+#include "shared/scene.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,29 +17,33 @@ const int textureCount = sizeof textureNames / sizeof textureNames[0];
 // "Chyba načítania obrázka." in Windows-1250: č = 0xE8, í = 0xED, á = 0xE1.
 const char* const pictureFailedText = "Chyba na\xE8\xEDtania obr\xE1zka.";
 
-// GL's own row alignment, which the rest of the system relies on, and the
-// one that matches the loader's tightly packed rows of any width.
-const GLint defaultUnpackAlignment = 4;
-const GLint packedUnpackAlignment = 1;
+// GL's default row alignment, which the loader's tightly packed rows meet
+// when the width is a multiple of it, and the one they meet at any width.
 const int rowAlignment = 4;
+const GLint packedUnpackAlignment = 1;
 
 // Three bytes per pixel, red, green, blue.
 const GLint rgbComponents = 3;
 
 // Hands the picture to GL as level 0 of the currently bound texture. Rows of
 // a width that is not a multiple of 4 are not 4-byte aligned, so for those
-// alone GL is told the rows are packed, and then given its default back.
+// alone GL is told the rows are packed, and then given back the alignment it
+// had; other pictures leave the alignment alone.
 void SendPicture(const RgbImage& image) {
     bool rowsPacked = image.width % rowAlignment != 0;
-    if (rowsPacked) glPixelStorei(GL_UNPACK_ALIGNMENT, packedUnpackAlignment);
+    GLint alignmentFound = 0;
+    if (rowsPacked) {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignmentFound);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, packedUnpackAlignment);
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, rgbComponents, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
                  image.pixels);
-    if (rowsPacked) glPixelStorei(GL_UNPACK_ALIGNMENT, defaultUnpackAlignment);
+    if (rowsPacked) glPixelStorei(GL_UNPACK_ALIGNMENT, alignmentFound);
 }
 
 }  // namespace
 
-RgbImage* LoadBitmapImage(const char* path) {
+RgbImage* LoadBmpImageIfPresent(const char* path) {
     if (!path) return nullptr;
 
     // A file that cannot be opened is the caller's to report; the loader
@@ -55,7 +60,7 @@ bool LoadTextures(void) {
 
     // Every file is tried, so each failing one is reported.
     for (int index = 0; index < textureCount; ++index) {
-        RgbImage* image = LoadBitmapImage(textureFiles[index]);
+        RgbImage* image = LoadBmpImageIfPresent(textureFiles[index]);
         if (!image) {
             MessageBoxA(nullptr, pictureFailedText, textureFiles[index], MB_OK | MB_ICONERROR);
             allMade = false;

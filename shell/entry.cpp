@@ -2,6 +2,8 @@
 #include "shell/shell.h"
 
 #include "render/render.h"
+#include "shared/keys.h"
+#include "shared/screen.h"
 
 bool fullscreen = true;
 
@@ -9,8 +11,6 @@ namespace {
 
 // Every render window the program opens has these parameters.
 const char windowTitle[] = "Velkarin";
-const int windowWidth = 800;
-const int windowHeight = 600;
 const int colourDepth = 16;
 
 }  // namespace
@@ -43,15 +43,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         // The queue is empty: one idle step, never waiting.
         if (windowActive) DrawFrame();
 
-        if (keys[VK_ESCAPE])
+        if (keys[quitKey])
             quit = true;
         else
             SwapBuffers(deviceContext);
 
         // F1 switches mode by a full tear-down and creation, even when Escape
         // has just asked to quit; the cleared entry makes it one switch per press.
-        if (keys[VK_F1]) {
-            keys[VK_F1] = false;
+        if (keys[switchModeKey]) {
+            keys[switchModeKey] = false;
             DestroyRenderWindow();
             fullscreen = !fullscreen;
             if (!CreateRenderWindow(windowTitle, windowWidth, windowHeight, colourDepth, fullscreen)) return 0;

@@ -4,6 +4,8 @@
 #include "motion/motion.h"
 #include "overlay/overlay.h"
 #include "render/render.h"
+#include "shared/scene.h"
+#include "shared/screen.h"
 
 HINSTANCE instanceHandle;
 HWND windowHandle;
@@ -14,10 +16,6 @@ PIXELFORMATDESCRIPTOR pixelFormat;
 namespace {
 
 const char windowClassName[] = "OpenGL";
-
-// Where the hidden pointer rests: the centre of the 800 x 600 mode.
-const int pointerHomeX = 400;
-const int pointerHomeY = 300;
 
 // The depth buffer every render window asks for.
 const BYTE depthBufferBits = 16;

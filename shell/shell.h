@@ -3,11 +3,6 @@
 
 #include "platform/win32.h"
 
-// 256 flags indexed by virtual-key code; the mouse buttons sit at VK_LBUTTON
-// and VK_RBUTTON. True from a key-down message until the next key-up.
-typedef bool KeyTable[256];
-
-extern KeyTable keys;            // written by WindowProc; F1 and R readers clear their entry
 extern bool windowActive;        // false while the window is minimised
 extern bool fullscreen;          // the render window is, or is to be, fullscreen
 
@@ -21,8 +16,8 @@ extern HGLRC renderContext;
 // window and reused unchanged by every later one.
 extern PIXELFORMATDESCRIPTOR pixelFormat;
 
-// Window procedure of the render window: turns messages into keys,
-// windowActive, viewport sizes and, on a close request, WM_QUIT.
+// Window procedure of the render window: turns messages into keys
+// (shared/keys.h), windowActive, viewport sizes and, on a close request, WM_QUIT.
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Opens the render window (client size width x height, colour depth bits),

@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "render/render.h"
+#include "shared/keys.h"
 
 KeyTable keys;
 bool windowActive = true;

@@ -17,6 +17,7 @@
 #include "overlay/overlay.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,8 @@
 #include "motion/motion.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

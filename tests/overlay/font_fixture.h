@@ -4,6 +4,7 @@
 #include "overlay/overlay.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 #include "tests/support/pixels.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // tests/overlay/overlay_texts_test.cpp -- the frame-rate line and the help screen on a real GL context
-#include "shell/shell.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 #include "tests/overlay/font_fixture.h"
 
 #include <cmath>

@@ -5,6 +5,8 @@
 
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

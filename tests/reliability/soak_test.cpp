@@ -5,6 +5,7 @@
 #include "motion/motion.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "motion/motion.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/keys.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

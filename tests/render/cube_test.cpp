@@ -1,6 +1,7 @@
 // tests/render/cube_test.cpp -- the cube model drawn on a real context and read back
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 #include "tests/render/picture_files.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,8 @@
 #include "overlay/overlay.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 #include "tests/render/picture_files.h"
 
@@ -196,6 +198,44 @@ TEST_F(FrameTest, LeavesTheOverlayStateAndTheStackDepth) {
         EXPECT_FALSE(glIsEnabled(GL_FOG));
         EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
         for (int level = 0; level < c.extraDepth; ++level) glPopMatrix();
+    }
+}
+
+// The state between frames as render.h states it: what the start-up sequence
+// leaves (fog aside, still on until the first frame ends) and what every
+// frame ends in, whatever keys were held.
+void ExpectStateBetweenFrames(bool fogOn) {
+    struct Switch {
+        GLenum capability;
+        bool on;
+    };
+    for (Switch expected : {Switch{GL_LIGHTING, false}, Switch{GL_LIGHT0, true}, Switch{GL_FOG, fogOn},
+                            Switch{GL_TEXTURE_2D, true}, Switch{GL_DEPTH_TEST, true}, Switch{GL_BLEND, false}}) {
+        SCOPED_TRACE(expected.capability);
+        EXPECT_EQ(bool(glIsEnabled(expected.capability)), expected.on);
+    }
+    struct Value {
+        GLenum name;
+        GLint value;
+    };
+    for (Value expected : {Value{GL_DEPTH_FUNC, GL_LEQUAL}, Value{GL_MATRIX_MODE, GL_MODELVIEW},
+                           Value{GL_TEXTURE_BINDING_2D, GLint(textureNames[fontTexture])}}) {
+        SCOPED_TRACE(expected.name);
+        GLint value = 0;
+        glGetIntegerv(expected.name, &value);
+        EXPECT_EQ(value, expected.value);
+    }
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    for (GLfloat component : colour) EXPECT_EQ(component, 1.0f);
+}
+
+TEST_F(FrameTest, StartUpAndEveryFrameLeaveTheStateBetweenFrames) {
+    ExpectStateBetweenFrames(true);
+    for (const std::vector<int>& held : std::vector<std::vector<int>>{{}, {'L', 'T', 'F'}, {'T'}, {'H'}, {'3', 'H'}}) {
+        SCOPED_TRACE(held.size());
+        Frame(held);
+        ExpectStateBetweenFrames(false);
     }
 }
 

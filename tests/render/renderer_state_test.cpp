@@ -1,6 +1,7 @@
 // tests/render/renderer_state_test.cpp -- the fixed GL state and the projection, read back from a real context
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 #include "tests/render/picture_files.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "platform/bmp_loader.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 #include "tests/render/picture_files.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,27 @@ TEST_F(TexturesTest, NarrowPicturesArriveUnshifted) {
     EXPECT_EQ(alignment, 4);
 }
 
+// Whatever unpack alignment GL had before, it has afterwards: narrow
+// pictures give back the one they found, wide ones never touch it.
+TEST_F(TexturesTest, PicturesLeaveTheUnpackAlignmentTheyFound) {
+    struct AlignmentCase {
+        int width;
+        GLint alignment;
+    };
+    for (AlignmentCase c : {AlignmentCase{1, 8}, AlignmentCase{2, 2}, AlignmentCase{4, 2}, AlignmentCase{4, 1}}) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.alignment);
+        ASSERT_TRUE(WriteBmp24("data/font.bmp", c.width, 2, CodedColour));
+        ASSERT_TRUE(WriteBmp24("data/textura.bmp", c.width, 4, CodedColour));
+        glPixelStorei(GL_UNPACK_ALIGNMENT, c.alignment);
+        EXPECT_TRUE(LoadTextures());
+        ExpectTexelsOfCodedPicture(textureNames[0], c.width, 2);
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, c.alignment);
+    }
+}
+
 TEST_F(TexturesTest, BothMissingGiveTwoBoxesInOrder) {
     EXPECT_FALSE(LoadTextures());
     ASSERT_EQ(scriptedMessageBoxes.size(), 2u);
@@ -161,13 +183,13 @@ TEST_F(TexturesTest, AnEmptyFileGivesTheLoadersBoxThenOurs) {
     EXPECT_NE(textureNames[1], 0u);
 }
 
-TEST_F(TexturesTest, LoadBitmapImageReportsNothingItself) {
-    EXPECT_EQ(LoadBitmapImage(nullptr), nullptr);
-    EXPECT_EQ(LoadBitmapImage("data/none.bmp"), nullptr);
+TEST_F(TexturesTest, LoadBmpImageIfPresentReportsNothingItself) {
+    EXPECT_EQ(LoadBmpImageIfPresent(nullptr), nullptr);
+    EXPECT_EQ(LoadBmpImageIfPresent("data/none.bmp"), nullptr);
     EXPECT_TRUE(scriptedMessageBoxes.empty());
 
     ASSERT_TRUE(WriteBmp24("data/picture.bmp", 2, 3, CodedColour));
-    RgbImage* image = LoadBitmapImage("data/picture.bmp");
+    RgbImage* image = LoadBmpImageIfPresent("data/picture.bmp");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 2);
     EXPECT_EQ(image->height, 3);

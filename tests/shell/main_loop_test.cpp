@@ -1,6 +1,8 @@
 // tests/shell/main_loop_test.cpp -- WinMain: the start question, the idle step, Escape, F1, quitting
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/keys.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // tests/shell/render_window_test.cpp -- creation, failure reports and tear-down of the render window
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
+#include "shared/scene.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // tests/shell/window_proc_test.cpp -- the window procedure and the key table it fills
 #include "platform/scripted/scripted.h"
+#include "shared/keys.h"
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
