@@ -1,5 +1,5 @@
 // tests/e2e/missing_data_test.cpp -- started where its pictures are missing, the program reports each and ends
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,5 +1,5 @@
 // tests/e2e/scene_test.cpp -- what the running program shows, and how held keys and buttons change it
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <cstdlib>
 #include <cstring>

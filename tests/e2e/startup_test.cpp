@@ -1,5 +1,5 @@
 // tests/e2e/startup_test.cpp -- the start question, the window it leads to, mode switching and ending the program
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

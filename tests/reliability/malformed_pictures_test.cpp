@@ -1,5 +1,5 @@
 // tests/reliability/malformed_pictures_test.cpp -- the real program started on broken picture files: its reports, exit code 0, nothing else
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/reliability/picture_bytes.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // tests/reliability/program_recreation_test.cpp -- the real program switched by F1 again and again under Xvfb: it holds no more each time
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/reliability/picture_bytes.h"
 #include "tests/reliability/process_usage.h"
 
