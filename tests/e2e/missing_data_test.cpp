@@ -1,5 +1,6 @@
 // tests/e2e/missing_data_test.cpp -- started where its pictures are missing, the program reports each and ends
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstring>
 #include <fstream>
@@ -14,13 +15,13 @@ class MissingDataTest : public ProgramRun {
 protected:
     void TearDown() override {
         ProgramRun::TearDown();
-        RemoveDirectory(emptyDirectory);
+        RemoveScratchFolder(emptyDirectory);
     }
     std::string emptyDirectory;
 };
 
 TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
-    emptyDirectory = MakeEmptyDirectory();
+    emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, emptyDirectory));
     AnswerBox(startQuestionCaption, XK_Escape);
@@ -47,7 +48,7 @@ TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
 // "caption: text" and the box answers as Escape would; the texts are the
 // program's own, converted from Windows-1250 to UTF-8.
 TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
-    emptyDirectory = MakeEmptyDirectory();
+    emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(emptyDirectory, {"SDL_VIDEODRIVER=offscreen"}));
     EXPECT_EQ(AwaitExit(), 0);

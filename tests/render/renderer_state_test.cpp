@@ -1,7 +1,8 @@
 // tests/render/renderer_state_test.cpp -- the fixed GL state and the projection, read back from a real context
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
-#include "tests/render/picture_files.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,12 @@ namespace {
 class RendererStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(ScriptedBeginGL(800, 600));
     }
     void TearDown() override {
         ScriptedEndGL();
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
     }
 };
 

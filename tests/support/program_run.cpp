@@ -198,14 +198,3 @@ void ProgramRun::TearDown() {
     display = nullptr;
     StopXvfb(server);
 }
-
-std::string MakeEmptyDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkarin-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return "";
-    return pattern;
-}
-
-void RemoveDirectory(const std::string& path) {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-}

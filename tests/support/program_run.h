@@ -84,7 +84,3 @@ protected:
     Image lastShot;
     std::vector<std::pair<std::string, Image>> keptShots;
 };
-
-// A fresh empty directory (for running the program where no data/ exists); removed by the caller.
-std::string MakeEmptyDirectory();
-void RemoveDirectory(const std::string& path);
