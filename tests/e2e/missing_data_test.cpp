@@ -20,7 +20,13 @@ protected:
     std::string emptyDirectory;
 };
 
-TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
+// The same under each desktop the suite is instantiated with.
+class MissingDataOnDesktop : public MissingDataTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { windowManager = GetParam(); }
+};
+
+TEST_P(MissingDataOnDesktop, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
     emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, emptyDirectory));
@@ -46,7 +52,8 @@ TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
 
 // With no screen to show a box on, each report goes to standard error as
 // "caption: text" and the box answers as Escape would; the texts are the
-// program's own, converted from Windows-1250 to UTF-8.
+// program's own, converted from Windows-1250 to UTF-8. There is no desktop,
+// so no window manager either: the case runs once.
 TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
     emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
@@ -68,5 +75,7 @@ TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
         if (at != std::string::npos) from = at + std::strlen(report);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MissingDataOnDesktop, ::testing::ValuesIn(everyDesktop), DesktopName);
 
 }  // namespace

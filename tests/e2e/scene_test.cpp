@@ -3,11 +3,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
+// The render window's client area, which the screenshots below cover.
 const int screenWidth = 800;
 const int screenHeight = 600;
+// With no window manager the screen is the window's size; a manager's frame
+// needs room around the window on a larger one.
+const int framedScreenWidth = 1024;
+const int framedScreenHeight = 768;
 
 // The fog grey 0.5 comes out as 127 or 128 per channel.
 const Rgb fogGrey = {128, 128, 128};
@@ -87,13 +93,25 @@ double LayoutAgreement(const Image& a, const Image& b) {
     return blocks == 0 ? 0 : double(agreeing) / blocks;
 }
 
-class SceneTest : public ProgramRun {
+// One run of the scene under a desktop; the screenshots show the client area.
+class SceneRun : public ProgramRun {
 protected:
-    // Starts framed on a screen of the window's size and waits for the first frames.
+    // The window manager the run is to have.
+    virtual WindowManager Desktop() const = 0;
+
+    // Starts framed on a screen of the window's size (larger when a window
+    // manager frames it) and waits for the first frames.
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight));
+        windowManager = Desktop();
+        if (windowManager == WindowManager::none)
+            ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight));
+        else
+            ASSERT_NO_FATAL_FAILURE(Launch(framedScreenWidth, framedScreenHeight));
         window = StartWindowed();
         ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(window.width, screenWidth);
+        ASSERT_EQ(window.height, screenHeight);
+        shotArea = window;
         FocusRenderWindow(window);
         ASSERT_TRUE(ShotUntil([](const Image& shot) { return SkyIs(shot, fogGrey); }, reactionSeconds, &start))
             << "the fog grey never filled the space above the cubes";
@@ -110,7 +128,12 @@ protected:
     Image start;
 };
 
-TEST_F(SceneTest, StartViewShowsCubesInGreyFogAndTheFrameRateTopLeft) {
+class SceneTest : public SceneRun, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    WindowManager Desktop() const override { return GetParam(); }
+};
+
+TEST_P(SceneTest, StartViewShowsCubesInGreyFogAndTheFrameRateTopLeft) {
     // Cubes: plenty of the field differs from the fog, and the top band is pure fog.
     EXPECT_GT(SceneCoverage(start), screenWidth * screenHeight / 20);
     EXPECT_TRUE(SkyIs(start, fogGrey));
@@ -139,10 +162,13 @@ struct FlyInput {
 
 void PrintTo(const FlyInput& input, std::ostream* out) { *out << input.name; }
 
-class FlyTest : public SceneTest, public ::testing::WithParamInterface<FlyInput> {};
+class FlyTest : public SceneRun, public ::testing::WithParamInterface<std::tuple<WindowManager, FlyInput>> {
+protected:
+    WindowManager Desktop() const override { return std::get<0>(GetParam()); }
+};
 
 TEST_P(FlyTest, HeldFliesForwardAndRResetsTheView) {
-    const FlyInput& input = GetParam();
+    const FlyInput& input = std::get<1>(GetParam());
     const int startCoverage = SceneCoverage(start);
     ASSERT_GT(startCoverage, 0);
 
@@ -174,10 +200,15 @@ TEST_P(FlyTest, HeldFliesForwardAndRResetsTheView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FlyTest,
-                         ::testing::Values(FlyInput{"UpArrow", false, XK_Up}, FlyInput{"LeftButton", true, 0}),
-                         [](const ::testing::TestParamInfo<FlyInput>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(everyDesktop),
+                                            ::testing::Values(FlyInput{"UpArrow", false, XK_Up},
+                                                              FlyInput{"LeftButton", true, 0})),
+                         [](const ::testing::TestParamInfo<std::tuple<WindowManager, FlyInput>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    WindowManagerName(std::get<0>(info.param));
+                         });
 
-TEST_F(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
+TEST_P(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
     Image fogless;
     bool blackened = HoldKeyUntil(XK_f, [](const Image& shot) { return SkyIs(shot, black); }, &fogless);
     EXPECT_TRUE(blackened) << "the background did not turn black; top right is "
@@ -193,7 +224,7 @@ TEST_F(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
     QuitAndExpectZero();
 }
 
-TEST_F(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
+TEST_P(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
     const HelpLine& first = helpLines[0];
     const int firstRight = (first.column + int(std::strlen(first.text))) * cellWidth;
     auto firstLineShown = [&](const Image& shot) {
@@ -259,5 +290,7 @@ TEST_F(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
 
     QuitAndExpectZero();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SceneTest, ::testing::ValuesIn(everyDesktop), DesktopName);
 
 }  // namespace

@@ -17,6 +17,14 @@ const char* const errorCaption = "ERROR";
 // Generous: the tests run many programs at once on software GL.
 const double reactionSeconds = 20;
 
+const std::vector<WindowManager> everyDesktop = {WindowManager::none, WindowManager::openbox};
+
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) {
+    return WindowManagerName(info.param);
+}
+
+void PrintTo(WindowManager manager, std::ostream* out) { *out << WindowManagerName(manager); }
+
 namespace {
 
 // How long input may show no effect before it is given again.
@@ -152,7 +160,9 @@ int ProgramRun::EndWithEscape() {
 }
 
 Image ProgramRun::Shot() {
-    lastShot = TakeScreenshot(display);
+    lastShot = shotArea.width > 0
+                   ? TakeScreenshot(display, shotArea.x, shotArea.y, shotArea.width, shotArea.height)
+                   : TakeScreenshot(display);
     return lastShot;
 }
 

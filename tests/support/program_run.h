@@ -63,7 +63,8 @@ protected:
     // Taps Escape until the program ends and returns its exit code (-1 when it never ends).
     int EndWithEscape();
 
-    // A screenshot of the whole screen, kept as the one saved on failure.
+    // A screenshot of the whole screen, or of shotArea once that is set, kept
+    // as the one saved on failure.
     Image Shot();
     // Takes screenshots until accept passes one or the deadline passes; the
     // accepted (or last) screenshot is stored in *shot.
@@ -77,6 +78,9 @@ protected:
 
     // Set before Launch: the window manager the X server runs.
     WindowManager windowManager = WindowManager::none;
+    // When set (width > 0), the rectangle of the screen Shot() takes, in root
+    // coordinates: a test that reads the scene sets it to the render window's client area.
+    ScreenWindow shotArea;
     XServer server;
     Display* display = nullptr;
     pid_t program = -1;
@@ -84,3 +88,18 @@ protected:
     Image lastShot;
     std::vector<std::pair<std::string, Image>> keptShots;
 };
+
+// A ProgramRun under the window manager its suite is instantiated with: the
+// end-to-end cases run once per desktop, e.g.
+//   INSTANTIATE_TEST_SUITE_P(Desktops, SomeTest, ::testing::ValuesIn(everyDesktop), DesktopName);
+class ProgramRunUnder : public ProgramRun, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { windowManager = GetParam(); }
+};
+
+// The desktops the end-to-end set runs on: no window manager, and openbox.
+extern const std::vector<WindowManager> everyDesktop;
+// The window manager's name, as the last part of a test's name.
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info);
+// Prints the window manager by name in test output.
+void PrintTo(WindowManager manager, std::ostream* out);
