@@ -39,28 +39,30 @@ const int skyBottom = 75;
 // Where the cubes are seen from the start view.
 const int fieldTop = 80;
 
+// Where each help line is drawn and how many cells it takes; the overlay's
+// unit test reads the texts themselves back glyph by glyph.
 struct HelpLine {
     int column;
     int row;
-    const char* text;  // null for the credit line, whose wording is the author's
+    int cells;  // 0 for the credit line, whose wording is the author's
 };
 
 const HelpLine helpLines[] = {
-    {18, 3, "Program: Velkarin"},
-    {13, 4, nullptr},
-    {15, 6, "Control keys:"},
-    {20, 7, "L - lighting off"},
-    {20, 8, "T - texturing off"},
-    {20, 9, "F - fog off"},
-    {20, 10, "R - reset camera"},
-    {20, 11, "H - help"},
-    {20, 12, "mouse, button on mouse - moving"},
-    {20, 13, "arrow, Page Up,Page Down - moving"},
-    {20, 14, "shift - slow moving"},
-    {15, 16, "Equation for fog:"},
-    {20, 17, "1 - exponencial"},
-    {20, 18, "2 - exponencial to power of 2"},
-    {20, 19, "3 - linear"},
+    {18, 3, 17},
+    {13, 4, 0},
+    {15, 6, 13},
+    {20, 7, 16},
+    {20, 8, 17},
+    {20, 9, 11},
+    {20, 10, 16},
+    {20, 11, 8},
+    {20, 12, 31},
+    {20, 13, 33},
+    {20, 14, 19},
+    {15, 16, 17},
+    {20, 17, 15},
+    {20, 18, 29},
+    {20, 19, 10},
 };
 const int emptyHelpRows[] = {5, 15};
 const int creditRow = 4;
@@ -226,7 +228,7 @@ TEST_P(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
 
 TEST_P(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
     const HelpLine& first = helpLines[0];
-    const int firstRight = (first.column + int(std::strlen(first.text))) * cellWidth;
+    const int firstRight = (first.column + first.cells) * cellWidth;
     auto firstLineShown = [&](const Image& shot) {
         return CountBright(shot, first.column * cellWidth, RowTop(first.row), firstRight, RowTop(first.row) + glyphSize,
                            textFloor) > 20;
@@ -241,18 +243,18 @@ TEST_P(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
     KeepForFailure(help, "help");
 
     for (const HelpLine& line : helpLines) {
-        SCOPED_TRACE(line.text != nullptr ? line.text : "credit line");
+        SCOPED_TRACE("help row " + std::to_string(line.row));
         int top = RowTop(line.row);
         int left = line.column * cellWidth;
-        int length = line.text != nullptr ? int(std::strlen(line.text)) : 0;
+        int length = line.cells;
         // The last glyph square starts at the last cell and is wider than the cell.
-        int right = line.text != nullptr ? left + (length - 1) * cellWidth + glyphSize : screenWidth;
+        int right = length > 0 ? left + (length - 1) * cellWidth + glyphSize : screenWidth;
         int gained = CountBright(help, left, top, right, top + glyphSize, textFloor) -
                      CountBright(before, left, top, right, top + glyphSize, textFloor);
-        EXPECT_GE(gained, line.text != nullptr ? minimumLightPerCharacter * length : 20) << "row " << line.row << " shows too little text";
+        EXPECT_GE(gained, length > 0 ? minimumLightPerCharacter * length : 20) << "row " << line.row << " shows too little text";
         EXPECT_EQ(CountBright(help, 0, top, left, top + glyphSize, textFloor), 0)
             << "light pixels left of column " << line.column << " in row " << line.row;
-        if (line.text != nullptr) {
+        if (length > 0) {
             EXPECT_EQ(CountBright(help, right, top, screenWidth, top + glyphSize, textFloor), 0)
                 << "light pixels right of the text in row " << line.row;
         }
