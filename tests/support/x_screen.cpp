@@ -1,6 +1,8 @@
 // tests/support/x_screen.cpp -- window tree walks, XTEST input and root screenshots on a private X server
 #include "tests/support/x_screen.h"
 
+#include "tests/support/x_properties.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -233,19 +235,10 @@ bool WindowAsksForFrame(Display* display, Window id) {
     // The hint is five longs: flags, functions, decorations, input mode, status;
     // flag bit 1 says the decorations field is valid.
     const long decorationsValid = 1L << 1;
-    Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
+    std::vector<long> fields =
+        ReadProperty32(display, id, XInternAtom(display, "_MOTIF_WM_HINTS", False), AnyPropertyType, 5);
     bool framed = true;
-    if (XGetWindowProperty(display, id, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr) {
-        const long* fields = reinterpret_cast<const long*>(data);
-        if (format == 32 && count >= 3 && (fields[0] & decorationsValid) != 0) framed = fields[2] != 0;
-        XFree(data);
-    }
+    if (fields.size() >= 3 && (fields[0] & decorationsValid) != 0) framed = fields[2] != 0;
     return framed;
 }
 

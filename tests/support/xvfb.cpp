@@ -2,6 +2,7 @@
 #include "tests/support/xvfb.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/x_properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -63,18 +64,8 @@ bool ManagerIsManaging(Display* display) {
     if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == None) return false;
     Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     auto readCheck = [&](Window window) -> Window {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        Window named = None;
-        if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
-                               &data) == Success &&
-            data != nullptr) {
-            if (format == 32 && count == 1) named = Window(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        return named;
+        std::vector<long> named = ReadProperty32(display, window, check, XA_WINDOW, 1);
+        return named.size() == 1 ? Window(named[0]) : None;
     };
     Window supporting = readCheck(DefaultRootWindow(display));
     return supporting != None && readCheck(supporting) == supporting;
