@@ -201,11 +201,10 @@ Image LinuxScene(int width, int height, std::string* why) {
     ScreenWindow box, client;
     if (program < 0) {
         *why = "cannot start " VELKARIN_BINARY " on a screen of its own";
-    } else if (!WaitForWindow(screen, startCaption, stepSeconds, &box)) {
-        *why = std::string("the Linux build shows no \"") + startCaption + "\"; on screen: " + DescribeWindows(screen);
+    } else if (!AnswerBox(screen, startCaption, sdlNoKey, stepSeconds, &box)) {
+        *why = std::string("the Linux build's \"") + startCaption + "\" did not appear or take its answer; on screen: " +
+               DescribeWindows(screen);
     } else {
-        FocusWindow(screen, box);
-        TapKey(screen, sdlNoKey);
         if (WaitForPresentedScene(screen, &client, why))
             scene = TakeScreenshot(screen, client.x, client.y, client.width, client.height);
         TapKey(screen, XK_Escape);
