@@ -2,7 +2,8 @@
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
 #include "shared/scene.h"
-#include "tests/render/picture_files.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class CubeFaceTest : public CubeTest {
 protected:
     void SetUp() override {
         CubeTest::SetUp();
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(WriteQuadrantPicture("data/textura.bmp", 8));
         ASSERT_TRUE(WriteQuadrantPicture("data/font.bmp", 8));
         ASSERT_TRUE(LoadTextures());
@@ -52,7 +53,7 @@ protected:
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     }
     void TearDown() override {
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
         CubeTest::TearDown();
     }
 };
@@ -177,7 +178,7 @@ class CubeLightTest : public CubeTest {
 protected:
     void SetUp() override {
         CubeTest::SetUp();
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(WriteBothPictures(8));
         ResizeViewport(viewSize, viewSize);
         ASSERT_TRUE(InitRenderer());
@@ -191,7 +192,7 @@ protected:
         glTranslatef(0.0f, 0.0f, -7.0f);
     }
     void TearDown() override {
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
         CubeTest::TearDown();
     }
     Image DrawTurned(float degrees) {

@@ -3,6 +3,7 @@
 #include "render/render.h"
 #include "shared/scene.h"
 #include "shell/shell.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,7 @@ std::string Box(const std::string& caption, const std::string& text, const char*
 }
 
 // Runs the test in an empty folder, where no picture file exists.
-void EnterEmptyFolder() {
-    char folder[] = "/tmp/velkarin-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-}
+void EnterEmptyFolder() { ASSERT_FALSE(EnterScratchFolder("shell").empty()); }
 
 TEST(CreateRenderWindow, WindowedCreationRunsEveryStepInOrder) {
     instanceHandle = testInstance;
@@ -260,6 +257,7 @@ TEST(CreateRenderWindow, MissingPicturesAreReportedThenTheWindowGoesThenTheStart
                      "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
                      "UnregisterClassA OpenGL", Box("ERROR", "Chyba pri inicializ\xE1" "cii.", "0x30")}));
     for (const ScriptedMessageBox& box : scriptedMessageBoxes) EXPECT_FALSE(box.hasOwner);
+    EXPECT_TRUE(LeaveScratchFolder());
 }
 
 struct TearDownFailureCase {

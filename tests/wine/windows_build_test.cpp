@@ -66,13 +66,13 @@ TEST(WindowsExecutable, IsAGuiProgram) {
 }
 
 TEST(SharedSources, DoNotDependOnThePlatform) {
-    // Both builds compile shell/, render/, motion/ and overlay/ unchanged;
+    // Both builds compile shell/, render/, motion/, overlay/ and shared/ unchanged;
     // whatever differs between Windows and Linux lives in platform/.
     const std::regex platformTest(
         R"(#\s*(if|ifdef|ifndef|elif)\b.*(_WIN32|WIN32|_WIN64|__MINGW|_MSC_VER|__linux|__unix|__APPLE__))");
     const std::regex platformInclude(R"(#\s*include\s*[<"](windows\.h|SDL|unistd\.h|sys/|X11/|EGL/))");
     int filesRead = 0;
-    for (const char* folder : {"shell", "render", "motion", "overlay"}) {
+    for (const char* folder : {"shell", "render", "motion", "overlay", "shared"}) {
         for (const auto& entry :
              std::filesystem::recursive_directory_iterator(std::string(VELKARIN_SOURCE_DIR) + "/" + folder)) {
             std::string extension = entry.path().extension().string();
