@@ -3,7 +3,10 @@
 
 #include <SDL_syswm.h>
 
+#include <X11/Xatom.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -39,7 +42,65 @@ void SdlSession::SetUp() {
 void SdlSession::TearDown() {
     if (injector != nullptr) XCloseDisplay(injector);
     SDL_Quit();
+    if (windowManager > 0) {
+        kill(windowManager, SIGTERM);
+        WaitProgram(windowManager, 5);
+    }
     StopXvfb(server);
+}
+
+void SdlSession::StartWindowManager(const std::string& program) {
+    windowManager = StartProgram(program, "", server.display);
+    ASSERT_GT(windowManager, 0) << "cannot start " << program;
+    // A window manager that follows the desktop conventions announces itself on the root window.
+    Atom check = XInternAtom(injector, "_NET_SUPPORTING_WM_CHECK", False);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool announced = XGetWindowProperty(injector, DefaultRootWindow(injector), check, 0, 1, False, XA_WINDOW,
+                                            &type, &format, &count, &after, &data) == Success &&
+                         count == 1;
+        if (data != nullptr) XFree(data);
+        if (announced) break;
+        ASSERT_TRUE(ProgramRunning(windowManager)) << program << " ended";
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << program << " never managed the screen";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The manager takes over windows made from now on; give it a moment to finish starting.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+int SdlSession::RunOnDisplay(const std::string& commandLine) {
+    std::string withDisplay = "DISPLAY=" + server.display + " " + commandLine;
+    return std::system(withDisplay.c_str());
+}
+
+void SdlSession::SendToRoot(::Window window, const char* messageType, long first, long second, long third) {
+    XEvent message = {};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(injector, messageType, False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = first;
+    message.xclient.data.l[1] = second;
+    message.xclient.data.l[2] = third;
+    XSendEvent(injector, DefaultRootWindow(injector), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    XFlush(injector);
+}
+
+bool SdlSession::RootGeometry(Display* display, ::Window window, int* x, int* y, int* width, int* height) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child)) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
 }
 
 HWND SdlSession::MakeWindow(DWORD style, int width, int height) {

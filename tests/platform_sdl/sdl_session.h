@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // One message as the recording window procedure received it.
@@ -48,6 +49,16 @@ protected:
     bool PumpUntil(const std::function<bool()>& done);
     // Takes and dispatches every message that arrives for a short while.
     void PumpBriefly();
+    // Starts a window manager (the program's path, e.g. /usr/bin/openbox) on the
+    // session's server and waits until it manages the screen; fails the test otherwise.
+    void StartWindowManager(const std::string& program);
+    // Runs a shell command line with DISPLAY set to the session's server; its exit status.
+    int RunOnDisplay(const std::string& commandLine);
+    // Sends the root window the client message a pager sends for window (EWMH),
+    // with up to three data items.
+    void SendToRoot(::Window window, const char* messageType, long first, long second = 0, long third = 0);
+    // The X window's outer geometry in root coordinates (its frame excluded) and its size.
+    static bool RootGeometry(Display* display, ::Window window, int* x, int* y, int* width, int* height);
     // The SDL window and the X window behind a handle.
     static SDL_Window* SdlWindowOf(HWND window);
     static ::Window XWindowOf(HWND window);
@@ -55,6 +66,7 @@ protected:
     int screenWidth;
     int screenHeight;
     XServer server;
+    pid_t windowManager = -1;
     Display* injector = nullptr;
     PlatformInstance instance = {"platform_sdl_test"};
 };
