@@ -229,6 +229,12 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
         window->minimised = true;
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, change.timestamp);
     case SDL_WINDOWEVENT_RESTORED:
+        // SDL puts the desktop mode back while a fullscreen window is
+        // minimised and its own mode again on the restore; a window manager
+        // may have fitted the window to the desktop mode meanwhile.
+        RefitFullscreenWindow(window);
+        window->minimised = false;
+        return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, change.timestamp);
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
         window->minimised = false;

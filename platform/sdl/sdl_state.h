@@ -89,6 +89,9 @@ bool TranslateSdlEvent(const SDL_Event& event);
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
+// display.cpp: puts a fullscreen window back over the whole display in its
+// mode, where a window manager left it at the size of another mode.
+void RefitFullscreenWindow(PlatformWindow* window);
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);
