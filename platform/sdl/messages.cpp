@@ -42,6 +42,9 @@ constexpr int xKeyCodeCount = 256;
 // and releases are the real ones, whatever SDL thinks is held.
 struct XKeyboard {
     bool inUse;
+    // The last events were a window's focus gain and SDL's key-downs that
+    // follow it for modifiers held elsewhere.
+    bool afterFocusGain;
     // The press just seen, waiting for SDL's key-down of it; 0 when the last
     // event was anything else.
     unsigned int pressKeyCode;
@@ -152,13 +155,19 @@ PlatformWindow* KeyWindow(Uint32 sdlWindowId, unsigned long xWindow) {
 }
 
 // SDL's key-down; pressKeyCode is the real press it follows (0 for none).
-bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, unsigned long pressWindow) {
+bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, unsigned long pressWindow,
+                      bool afterFocusGain) {
     BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
     bool repeat = key.repeat != 0;
-    if (xKeyboard.inUse) {
-        // A key-down with no press of the server's before it is SDL's own,
-        // made when a window gains the focus; the platform sends none then.
-        if (pressKeyCode == 0 || pressKeyCode >= xKeyCodeCount) return false;
+    if (xKeyboard.inUse && pressKeyCode == 0 && afterFocusGain) {
+        // SDL's own key-downs for the modifiers held when a window gains the
+        // focus; the platform sends none then.
+        xKeyboard.afterFocusGain = true;
+        return false;
+    }
+    // A key-down that follows no press of the server's and no focus gain was
+    // put into SDL's queue by another part of the process, and is taken as it is.
+    if (xKeyboard.inUse && pressKeyCode != 0 && pressKeyCode < xKeyCodeCount) {
         xKeyboard.scancodeOfKeyCode[pressKeyCode] = key.keysym.scancode;
         // SDL takes a key still held after it forgot it for a new press.
         repeat = repeat || xKeyboard.toldDown[pressKeyCode];
@@ -240,6 +249,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
         window->minimised = false;
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, change.timestamp);
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        xKeyboard.afterFocusGain = true;
         NoteFocusWindow(window);
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised), 0, change.timestamp);
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -274,8 +284,10 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     // A press of the server's pairs only with the event that comes right after it.
     unsigned int pressKeyCode = xKeyboard.pressKeyCode;
     unsigned long pressWindow = xKeyboard.pressWindow;
+    bool afterFocusGain = xKeyboard.afterFocusGain;
     xKeyboard.pressKeyCode = 0;
     xKeyboard.pressWindow = 0;
+    xKeyboard.afterFocusGain = false;
     switch (event.type) {
     case SDL_QUIT: {
         // A quit request from outside (a signal) closes the program's window.
@@ -287,7 +299,7 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
         return event.syswm.msg != nullptr && TranslateXEvent(*event.syswm.msg, event.syswm.timestamp);
     case SDL_KEYDOWN:
-        return TranslateKeyDown(event.key, pressKeyCode, pressWindow);
+        return TranslateKeyDown(event.key, pressKeyCode, pressWindow, afterFocusGain);
     case SDL_KEYUP:
         return TranslateKeyUp(event.key);
     case SDL_MOUSEBUTTONDOWN:
