@@ -7,7 +7,6 @@
 
 namespace {
 
-const char* const icewm = "/usr/bin/icewm";
 const int modeWidth = 800;
 const int modeHeight = 600;
 const int modeDepth = 16;
@@ -17,7 +16,7 @@ const long fromPager = 2;
 
 class FullscreenRestore : public SdlSession {
 protected:
-    FullscreenRestore() : SdlSession(1024, 768) {}
+    FullscreenRestore() : SdlSession(1024, 768, WindowManager::icewm) {}
 
     // Adds the program's mode to the screen's one output, whose only mode is the
     // screen's own size (as "xrandr --newmode 800x600 40.00 800 840 968 1056 600
@@ -76,7 +75,6 @@ protected:
 };
 
 TEST_F(FullscreenRestore, UnderIcewmTheRestoredPopupCoversTheModeAgain) {
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager(icewm));
     ASSERT_NO_FATAL_FAILURE(AddProgramMode());
     DEVMODEA mode = {};
     mode.dmSize = sizeof mode;

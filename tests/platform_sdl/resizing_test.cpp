@@ -5,7 +5,6 @@
 
 namespace {
 
-const char* const openbox = "/usr/bin/openbox";
 const DWORD framedStyle = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 const DWORD popupStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 // The _NET_WM_STATE action that adds a state.
@@ -13,7 +12,7 @@ const long addState = 1;
 
 class Resizing : public SdlSession {
 protected:
-    Resizing() : SdlSession(1024, 768) {}
+    explicit Resizing(WindowManager windowManager = WindowManager::none) : SdlSession(1024, 768, windowManager) {}
 
     // The window's size hints pin its size when the least and the most it may be are the same.
     bool SizePinned(HWND window) {
@@ -48,6 +47,11 @@ protected:
     }
 };
 
+class ResizingUnderOpenbox : public Resizing {
+protected:
+    ResizingUnderOpenbox() : Resizing(WindowManager::openbox) {}
+};
+
 TEST_F(Resizing, FramedWindowMayBeResizedAndThePopupMayNot) {
     HWND framed = MakeWindow(framedStyle, 800, 600);
     ASSERT_NE(framed, nullptr);
@@ -60,8 +64,7 @@ TEST_F(Resizing, FramedWindowMayBeResizedAndThePopupMayNot) {
 
 // The window manager's maximise, then the user dragging the frame: each size
 // arrives as WM_SIZE with the new client size.
-TEST_F(Resizing, UnderAWindowManagerMaximiseAndResizeArriveAsWmSize) {
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager(openbox));
+TEST_F(ResizingUnderOpenbox, MaximiseAndResizeArriveAsWmSize) {
     HWND window = MakeWindow(framedStyle, 800, 600);
     ASSERT_NE(window, nullptr);
     ShowAndFocus(window);
@@ -93,8 +96,7 @@ TEST_F(Resizing, UnderAWindowManagerMaximiseAndResizeArriveAsWmSize) {
     ExpectSizeReported(window, 640, 360);
 }
 
-TEST_F(Resizing, UnderAWindowManagerThePopupIsNotMaximised) {
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager(openbox));
+TEST_F(ResizingUnderOpenbox, ThePopupIsNotMaximised) {
     HWND popup = MakeWindow(popupStyle, 800, 600);
     ASSERT_NE(popup, nullptr);
     ShowAndFocus(popup);

@@ -3,10 +3,7 @@
 
 #include <SDL_syswm.h>
 
-#include <X11/Xatom.h>
-
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -25,8 +22,8 @@ std::vector<ReceivedMessage> ReceivedOf(UINT message) {
 }
 
 void SdlSession::SetUp() {
-    server = StartXvfb(screenWidth, screenHeight);
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    server = StartXvfb(screenWidth, screenHeight, 24, windowManager);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb with " << WindowManagerName(windowManager) << " did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     injector = XOpenDisplay(server.display.c_str());
@@ -42,41 +39,7 @@ void SdlSession::SetUp() {
 void SdlSession::TearDown() {
     if (injector != nullptr) XCloseDisplay(injector);
     SDL_Quit();
-    if (windowManager > 0) {
-        kill(windowManager, SIGTERM);
-        WaitProgram(windowManager, 5);
-    }
     StopXvfb(server);
-}
-
-void SdlSession::StartWindowManager(const std::string& program) {
-    windowManager = StartProgram(program, "", server.display);
-    ASSERT_GT(windowManager, 0) << "cannot start " << program;
-    // A window manager that follows the desktop conventions announces itself on the root window.
-    Atom check = XInternAtom(injector, "_NET_SUPPORTING_WM_CHECK", False);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        bool announced = XGetWindowProperty(injector, DefaultRootWindow(injector), check, 0, 1, False, XA_WINDOW,
-                                            &type, &format, &count, &after, &data) == Success &&
-                         count == 1;
-        if (data != nullptr) XFree(data);
-        if (announced) break;
-        ASSERT_TRUE(ProgramRunning(windowManager)) << program << " ended";
-        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << program << " never managed the screen";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // The manager takes over windows made from now on; give it a moment to finish starting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
-
-int SdlSession::RunOnDisplay(const std::string& commandLine) {
-    std::string withDisplay = "DISPLAY=" + server.display + " " + commandLine;
-    return std::system(withDisplay.c_str());
 }
 
 void SdlSession::SendToRoot(::Window window, const char* messageType, long first, long second, long third) {

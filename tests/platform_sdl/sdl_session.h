@@ -35,8 +35,9 @@ std::vector<ReceivedMessage> ReceivedOf(UINT message);
 // (injector) through which it plays the user.
 class SdlSession : public testing::Test {
 protected:
-    explicit SdlSession(int screenWidth = 800, int screenHeight = 600)
-        : screenWidth(screenWidth), screenHeight(screenHeight) {}
+    explicit SdlSession(int screenWidth = 800, int screenHeight = 600,
+                        WindowManager windowManager = WindowManager::none)
+        : screenWidth(screenWidth), screenHeight(screenHeight), windowManager(windowManager) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -49,11 +50,6 @@ protected:
     bool PumpUntil(const std::function<bool()>& done);
     // Takes and dispatches every message that arrives for a short while.
     void PumpBriefly();
-    // Starts a window manager (the program's path, e.g. /usr/bin/openbox) on the
-    // session's server and waits until it manages the screen; fails the test otherwise.
-    void StartWindowManager(const std::string& program);
-    // Runs a shell command line with DISPLAY set to the session's server; its exit status.
-    int RunOnDisplay(const std::string& commandLine);
     // Sends the root window the client message a pager sends for window (EWMH),
     // with up to three data items.
     void SendToRoot(::Window window, const char* messageType, long first, long second = 0, long third = 0);
@@ -65,8 +61,8 @@ protected:
 
     int screenWidth;
     int screenHeight;
+    WindowManager windowManager;  // the one the session's server runs
     XServer server;
-    pid_t windowManager = -1;
     Display* injector = nullptr;
     PlatformInstance instance = {"platform_sdl_test"};
 };

@@ -1,5 +1,5 @@
 // tests/reliability/soak_test.cpp -- 100,000 frames of the whole program: memory, descriptors and GL names stay put, the spin keeps its step
-#include "tests/reliability/process_usage.h"
+#include "tests/support/process_usage.h"
 #include "tests/reliability/scripted_program.h"
 
 #include "motion/motion.h"
@@ -41,14 +41,6 @@ const long framesToAVisibleTurn = 10;
 
 // The journal gets nothing per frame; it is cleared now and then all the same.
 const long journalClearingPolls = 10000;
-
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in quarantine, so resident memory
-// grows with any allocation at all; LeakSanitizer checks this build instead.
-const bool residentMemoryIsMeaningful = false;
-#else
-const bool residentMemoryIsMeaningful = true;
-#endif
 
 // The render window's pixels, read into storage made before the soak, so
 // that reading them allocates nothing while memory is being compared.
