@@ -120,7 +120,9 @@ unsigned long AttachToX(SDL_Window* sdlWindow) {
 void UseOnlyVisibleVideoDrivers() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && asked[0] != '\0') return;
-    // SDL tries the listed drivers in turn and starts no video when none can start.
+    // SDL tries the listed drivers in turn and starts no video when none can
+    // start. The hint must override: an empty SDL_VIDEODRIVER (which names no
+    // driver) would otherwise stand in for it.
     std::string drivers;
     for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
         const char* driver = SDL_GetVideoDriver(index);
@@ -128,7 +130,8 @@ void UseOnlyVisibleVideoDrivers() {
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str());
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(),
+                            SDL_HINT_OVERRIDE);
 }
 
 PlatformWindow* const liveWindowSlots = windowState.windows;

@@ -23,7 +23,7 @@ std::string DeadDisplay() {
 struct DisplayCase {
     const char* name;
     bool deadDisplay;         // DISPLAY names a display nobody serves; otherwise it is unset
-    const char* askedDriver;  // SDL_VIDEODRIVER, or null for none
+    const char* askedDriver;  // SDL_VIDEODRIVER, or null for none; an empty one names no driver
     bool windowExpected;
 };
 
@@ -77,6 +77,7 @@ TEST_P(NoDisplay, WindowIsMadeOnlyWhereItCanBeSeenOrWasAskedFor) {
 const DisplayCase displayCases[] = {
     {"NoDisplaySet", false, nullptr, false},
     {"DisplayWithNoServer", true, nullptr, false},
+    {"EmptyDriverName", false, "", false},
     {"OffscreenAskedFor", false, "offscreen", true},
 };
 
