@@ -1,9 +1,11 @@
 // tests/e2e/window_manager_test.cpp -- the program on a desktop: window manager requests, resizing, held keys, lost and missing displays
 #include "tests/support/program_run.h"
 
+#include <X11/extensions/Xrandr.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -320,6 +322,87 @@ TEST_P(WindowManagerTest, LostDisplayIsReportedAndEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values(WindowManager::none, WindowManager::openbox), DesktopName);
+
+// Adds the 800 x 600 mode to the screen's one output, as "xrandr --newmode
+// 800x600 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync; xrandr
+// --addmode screen 800x600" does; false when the server refuses.
+bool AddProgramMode(Display* display) {
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (resources == nullptr) return false;
+    bool added = false;
+    if (resources->noutput >= 1) {
+        char name[] = "800x600";
+        XRRModeInfo info = {};
+        info.width = modeWidth;
+        info.height = modeHeight;
+        info.dotClock = 40000000;
+        info.hSyncStart = 840;
+        info.hSyncEnd = 968;
+        info.hTotal = 1056;
+        info.vSyncStart = 601;
+        info.vSyncEnd = 605;
+        info.vTotal = 628;
+        info.name = name;
+        info.nameLength = (unsigned int)std::strlen(name);
+        info.modeFlags = RR_HSyncPositive | RR_VSyncPositive;
+        RRMode mode = XRRCreateMode(display, root, &info);
+        if (mode != None) {
+            XRRAddOutputMode(display, resources->outputs[0], mode);
+            added = true;
+        }
+    }
+    XRRFreeScreenResources(resources);
+    XSync(display, False);
+    return added;
+}
+
+class FullscreenUnderIcewm : public DesktopRun {
+protected:
+    void SetUp() override { windowManager = WindowManager::icewm; }
+};
+
+// Fullscreen on a larger screen that has the program's mode too, minimised and
+// restored: the same 800 x 600 picture covers the screen in that mode again,
+// the frame rate at its top left.
+TEST_F(FullscreenUnderIcewm, MinimisedAndRestoredThePictureCoversTheModeAgain) {
+    ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
+    ASSERT_TRUE(AddProgramMode(display));
+    ScreenWindow window = StartFullscreen();
+    ASSERT_FALSE(HasFailure());
+    // The mode shows the screen's top left 800 x 600.
+    ScreenWindow modeArea;
+    modeArea.width = modeWidth;
+    modeArea.height = modeHeight;
+    shotArea = modeArea;
+    auto coversTheMode = [&](ScreenWindow* found) {
+        return FindWindow(display, windowTitle, found) && found->x == 0 && found->y == 0 &&
+               found->width == modeWidth && found->height == modeHeight;
+    };
+    ScreenWindow now;
+    auto waitToCover = [&] {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+        while (!coversTheMode(&now) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return coversTheMode(&now);
+    };
+    ASSERT_TRUE(waitToCover()) << "before minimising: " << Geometry(now);
+    FocusRenderWindow(now);
+    Image shot;
+    ASSERT_TRUE(ShotUntil(FrameRateTopLeft, reactionSeconds, &shot)) << "no frame before minimising";
+
+    ASSERT_EQ(RunTool({"xdotool", "windowminimize", Id(window)}), 0);
+    ASSERT_TRUE(WaitForWindowGone(display, window.id, reactionSeconds)) << "the window was not minimised";
+    ASSERT_EQ(RunTool({"wmctrl", "-i", "-a", Id(window)}), 0);
+    AwaitWindow(windowTitle);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(waitToCover()) << "after the restore: " << Geometry(now);
+    FocusRenderWindow(now);
+    EXPECT_TRUE(ShotUntil(FrameRateTopLeft, reactionSeconds, &shot))
+        << "the picture does not start at the top left of the mode after the restore";
+    EXPECT_TRUE(coversTheMode(&now)) << "once drawn again: " << Geometry(now);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
 
 // A display number with no server behind it: no socket of that number exists.
 std::string DeadDisplay() {
