@@ -1,11 +1,8 @@
 // tests/e2e/window_manager_test.cpp -- the program on a desktop: window manager requests, resizing, held keys, lost and missing displays
+#include "tests/support/displays.h"
 #include "tests/support/program_run.h"
 
-#include <X11/extensions/Xrandr.h>
-#include <sys/stat.h>
-
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -323,40 +320,6 @@ TEST_P(WindowManagerTest, LostDisplayIsReportedAndEndsTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values(WindowManager::none, WindowManager::openbox), DesktopName);
 
-// Adds the 800 x 600 mode to the screen's one output, as "xrandr --newmode
-// 800x600 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync; xrandr
-// --addmode screen 800x600" does; false when the server refuses.
-bool AddProgramMode(Display* display) {
-    Window root = DefaultRootWindow(display);
-    XRRScreenResources* resources = XRRGetScreenResources(display, root);
-    if (resources == nullptr) return false;
-    bool added = false;
-    if (resources->noutput >= 1) {
-        char name[] = "800x600";
-        XRRModeInfo info = {};
-        info.width = modeWidth;
-        info.height = modeHeight;
-        info.dotClock = 40000000;
-        info.hSyncStart = 840;
-        info.hSyncEnd = 968;
-        info.hTotal = 1056;
-        info.vSyncStart = 601;
-        info.vSyncEnd = 605;
-        info.vTotal = 628;
-        info.name = name;
-        info.nameLength = (unsigned int)std::strlen(name);
-        info.modeFlags = RR_HSyncPositive | RR_VSyncPositive;
-        RRMode mode = XRRCreateMode(display, root, &info);
-        if (mode != None) {
-            XRRAddOutputMode(display, resources->outputs[0], mode);
-            added = true;
-        }
-    }
-    XRRFreeScreenResources(resources);
-    XSync(display, False);
-    return added;
-}
-
 class FullscreenUnderIcewm : public DesktopRun {
 protected:
     void SetUp() override { windowManager = WindowManager::icewm; }
@@ -367,7 +330,7 @@ protected:
 // the frame rate at its top left.
 TEST_F(FullscreenUnderIcewm, MinimisedAndRestoredThePictureCoversTheModeAgain) {
     ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
-    ASSERT_TRUE(AddProgramMode(display));
+    ASSERT_TRUE(AddProgramModeToScreen(display));
     ScreenWindow window = StartFullscreen();
     ASSERT_FALSE(HasFailure());
     // The mode shows the screen's top left 800 x 600.
@@ -404,15 +367,6 @@ TEST_F(FullscreenUnderIcewm, MinimisedAndRestoredThePictureCoversTheModeAgain) {
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
-// A display number with no server behind it: no socket of that number exists.
-std::string DeadDisplay() {
-    for (int number = 977;; ++number) {
-        struct stat found;
-        if (stat(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), &found) != 0)
-            return ":" + std::to_string(number);
-    }
-}
-
 struct NoScreenCase {
     const char* name;
     bool deadDisplay;  // DISPLAY names a display nobody serves; otherwise it is empty
@@ -427,7 +381,7 @@ class NoScreenTest : public ProgramRun, public ::testing::WithParamInterface<NoS
 // standard error like every box without a display, and the program ends with 0.
 TEST_P(NoScreenTest, WindowCreationFailsAndTheProgramEndsWithZero) {
     std::vector<std::string> environment = {"WAYLAND_DISPLAY="};
-    if (GetParam().deadDisplay) environment.push_back("DISPLAY=" + DeadDisplay());
+    if (GetParam().deadDisplay) environment.push_back("DISPLAY=" + UnservedDisplay());
     if (GetParam().emptyDriverName) environment.push_back("SDL_VIDEODRIVER=");
     ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(VELKARIN_SOURCE_DIR, environment));
     EXPECT_EQ(AwaitExit(), 0) << "the program did not end by itself";

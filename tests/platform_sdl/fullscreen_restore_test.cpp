@@ -1,9 +1,7 @@
 // tests/platform_sdl/fullscreen_restore_test.cpp -- a fullscreen popup minimised and restored under icewm covers the screen again
 #include "tests/platform_sdl/sdl_session.h"
 
-#include <X11/extensions/Xrandr.h>
-
-#include <cstring>
+#include "tests/support/displays.h"
 
 namespace {
 
@@ -18,34 +16,10 @@ class FullscreenRestore : public SdlSession {
 protected:
     FullscreenRestore() : SdlSession(1024, 768, WindowManager::icewm) {}
 
-    // Adds the program's mode to the screen's one output, whose only mode is the
-    // screen's own size (as "xrandr --newmode 800x600 40.00 800 840 968 1056 600
-    // 601 605 628 +hsync +vsync; xrandr --addmode screen 800x600" would), and
+    // Adds the program's mode to the screen, whose only mode is its own size, and
     // starts SDL video anew so that it lists the new mode.
     void AddProgramMode() {
-        ::Window root = DefaultRootWindow(injector);
-        XRRScreenResources* resources = XRRGetScreenResources(injector, root);
-        ASSERT_NE(resources, nullptr);
-        ASSERT_GE(resources->noutput, 1);
-        char name[] = "800x600";
-        XRRModeInfo info = {};
-        info.width = modeWidth;
-        info.height = modeHeight;
-        info.dotClock = 40000000;
-        info.hSyncStart = 840;
-        info.hSyncEnd = 968;
-        info.hTotal = 1056;
-        info.vSyncStart = 601;
-        info.vSyncEnd = 605;
-        info.vTotal = 628;
-        info.name = name;
-        info.nameLength = (unsigned int)std::strlen(name);
-        info.modeFlags = RR_HSyncPositive | RR_VSyncPositive;
-        RRMode added = XRRCreateMode(injector, root, &info);
-        ASSERT_NE(added, (RRMode)None);
-        XRRAddOutputMode(injector, resources->outputs[0], added);
-        XRRFreeScreenResources(resources);
-        XSync(injector, False);
+        ASSERT_TRUE(AddProgramModeToScreen(injector));
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     }

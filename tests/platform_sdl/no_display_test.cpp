@@ -1,24 +1,13 @@
 // tests/platform_sdl/no_display_test.cpp -- with no display to reach, no window can be made; a driver asked for is used
 #include "platform/sdl/sdl_state.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/displays.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-// A display number with no server behind it: no socket of that number exists.
-std::string DeadDisplay() {
-    for (int number = 977;; ++number) {
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        struct stat found;
-        if (stat(socket.c_str(), &found) != 0) return ":" + std::to_string(number);
-    }
-}
 
 struct DisplayCase {
     const char* name;
@@ -38,7 +27,7 @@ protected:
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
         if (GetParam().deadDisplay)
-            setenv("DISPLAY", DeadDisplay().c_str(), 1);
+            setenv("DISPLAY", UnservedDisplay().c_str(), 1);
         else
             unsetenv("DISPLAY");
         if (GetParam().askedDriver != nullptr) setenv("SDL_VIDEODRIVER", GetParam().askedDriver, 1);
