@@ -14,6 +14,7 @@ int main() {
     // no display to be reached there is no video, rather than an invisible one.
     SDL_SetMainReady();
     UseOnlyVisibleVideoDrivers();
+    EndWhenTheDisplayIsLost();
     SDL_Init(SDL_INIT_VIDEO);
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);

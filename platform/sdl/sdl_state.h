@@ -67,6 +67,9 @@ void NoteFocusWindow(PlatformWindow* window);
 // that shows nothing (offscreen, dummy) when no real display can be reached;
 // a driver named in SDL_VIDEODRIVER is left to be used as asked.
 void UseOnlyVisibleVideoDrivers();
+// windows.cpp: from now on a lost connection to the X display (its server
+// ended) ends the process at once with exit code 1, saying so on standard error.
+void EndWhenTheDisplayIsLost();
 
 // messages.cpp: calls the window's procedure at once, as a sent message.
 LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -110,12 +110,16 @@ unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    // Set with every window: a toolkit opening its own connection may have put its handler in place.
-    XSetIOErrorHandler(EndOnLostDisplay);
+    // Set again with every window: a toolkit opening its own connection may have put its handler in place.
+    EndWhenTheDisplayIsLost();
     return (unsigned long)info.info.x11.window;
 }
 
 }  // namespace
+
+void EndWhenTheDisplayIsLost() {
+    XSetIOErrorHandler(EndOnLostDisplay);
+}
 
 void UseOnlyVisibleVideoDrivers() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");

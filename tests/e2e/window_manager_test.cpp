@@ -317,6 +317,24 @@ TEST_P(WindowManagerTest, LostDisplayIsReportedAndEndsTheProgram) {
         << output;
 }
 
+// The X server goes away while the start question is asked: the program ends
+// with 1 and names the display it lost (whichever part of it noticed first).
+TEST_P(WindowManagerTest, LostDisplayDuringTheStartQuestionEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
+    AwaitWindow(startQuestionCaption);
+    ASSERT_FALSE(HasFailure());
+    const std::string lostDisplay = server.display;
+    CloseScreen(display);
+    display = nullptr;
+    StopXvfb(server);
+    int code = 0;
+    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program kept running without its display";
+    program = -1;
+    EXPECT_EQ(code, 1);
+    std::string output = ReadFile(logPath);
+    EXPECT_NE(output.find(lostDisplay), std::string::npos) << output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values(WindowManager::none, WindowManager::openbox), DesktopName);
 
