@@ -58,7 +58,7 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-class DesktopRun : public ProgramRunUnder {
+class DesktopRun : public ProgramRun {
 protected:
     // Runs a desktop tool (wmctrl, xdotool) against the test's screen; its exit code.
     int RunTool(const std::vector<std::string>& argv) {
@@ -139,14 +139,23 @@ protected:
     }
 };
 
-using WindowManagerTest = DesktopRun;
+// The cases that run with no window manager and under openbox.
+class WindowManagerTest : public DesktopRun, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { windowManager = GetParam(); }
+};
+
+// The cases that need a window manager: maximising, minimising, its close button.
+class OpenboxTest : public DesktopRun {
+protected:
+    void SetUp() override { windowManager = WindowManager::openbox; }
+};
 
 // The window manager's maximise (as the maximise button or wmctrl asks for
 // it) makes the framed window larger, and the scene fills the new client area:
 // the frame rate is at its top left, cubes are seen across its whole width.
 // Taking the maximise back restores the 800 x 600 client area.
-TEST_P(WindowManagerTest, MaximisedTheSceneFillsTheLargerClientArea) {
-    if (windowManager == WindowManager::none) GTEST_SKIP() << "with no window manager nothing maximises";
+TEST_F(OpenboxTest, MaximisedTheSceneFillsTheLargerClientArea) {
     ScreenWindow window = StartFramed(desktopWidth, desktopHeight);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(RunTool({"wmctrl", "-i", "-r", Id(window), "-b", "add,maximized_vert,maximized_horz"}), 0);
@@ -204,8 +213,7 @@ TEST_P(WindowManagerTest, ResizedFromTinyToHugeTheSceneFollows) {
 
 // Minimised the window goes from the screen and the program keeps running;
 // restored it is drawn again.
-TEST_P(WindowManagerTest, MinimisedAndRestoredTheWindowIsDrawnAgain) {
-    if (windowManager == WindowManager::none) GTEST_SKIP() << "with no window manager nothing minimises";
+TEST_F(OpenboxTest, MinimisedAndRestoredTheWindowIsDrawnAgain) {
     ScreenWindow window = StartFramed(desktopWidth, desktopHeight);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(RunTool({"xdotool", "windowminimize", Id(window)}), 0);
@@ -230,8 +238,7 @@ TEST_P(WindowManagerTest, MinimisedAndRestoredTheWindowIsDrawnAgain) {
 }
 
 // The window manager's close (its close button, or wmctrl -c) ends the program with 0.
-TEST_P(WindowManagerTest, WindowManagersCloseEndsWithZero) {
-    if (windowManager == WindowManager::none) GTEST_SKIP() << "with no window manager there is no close button";
+TEST_F(OpenboxTest, WindowManagersCloseEndsWithZero) {
     ScreenWindow window = StartFramed(desktopWidth, desktopHeight);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(RunTool({"wmctrl", "-i", "-c", Id(window)}), 0);
