@@ -113,7 +113,9 @@ bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD 
 }
 
 // Brings in what the system has for our windows: one pump, then everything it
-// queued, as far as our queue has room.
+// queued, as far as our queue has room. A window-manager event's X event stays
+// in SDL's queue storage until SDL queues another event, which nothing does
+// while a batch is translated, so the batch can be read after it is taken.
 void PumpSdlEvents() {
     SDL_PumpEvents();
     SDL_Event events[eventBatchSize];
