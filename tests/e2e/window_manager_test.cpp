@@ -118,6 +118,15 @@ protected:
         return window;
     }
 
+    // Starts framed and holds H until the help shows; H stays held.
+    ScreenWindow StartWithHelpHeld(int screenWidth, int screenHeight) {
+        ScreenWindow window = StartFramed(screenWidth, screenHeight);
+        if (HasFailure()) return window;
+        Image shot;
+        EXPECT_TRUE(HoldKeyUntil(XK_h, HelpShown, &shot)) << "the help never showed";
+        return window;
+    }
+
     // Another client's small window, outside the render window, given the keyboard focus.
     Window FocusAnotherClient() {
         XSetWindowAttributes attributes = {};
@@ -249,10 +258,9 @@ TEST_F(OpenboxTest, WindowManagersCloseEndsWithZero) {
 // shows in the new window too; released there, it goes. F1 then switches back.
 TEST_P(WindowManagerTest, KeyHeldAcrossF1IsReleasedInTheNewWindow) {
     // A screen of the program's mode, so that F1 finds its fullscreen mode.
-    ScreenWindow window = StartFramed(modeWidth, modeHeight);
+    ScreenWindow window = StartWithHelpHeld(modeWidth, modeHeight);
     ASSERT_FALSE(HasFailure());
     Image shot;
-    ASSERT_TRUE(HoldKeyUntil(XK_h, HelpShown, &shot)) << "the help never showed";
 
     ASSERT_TRUE(TapUntilGone(XK_F1, window.id)) << "F1 did not re-create the window";
     ScreenWindow fullscreen = AwaitWindow(windowTitle);
@@ -278,10 +286,9 @@ TEST_P(WindowManagerTest, KeyHeldAcrossF1IsReleasedInTheNewWindow) {
 // releases nothing), and stays when H is released there; back in the render
 // window, a press and release of H takes it away.
 TEST_P(WindowManagerTest, KeyHeldAcrossAFocusChangeStaysHeld) {
-    ScreenWindow window = StartFramed(desktopWidth, desktopHeight);
+    ScreenWindow window = StartWithHelpHeld(desktopWidth, desktopHeight);
     ASSERT_FALSE(HasFailure());
     Image shot;
-    ASSERT_TRUE(HoldKeyUntil(XK_h, HelpShown, &shot)) << "the help never showed";
 
     Window other = FocusAnotherClient();
     ASSERT_FALSE(HasFailure());
