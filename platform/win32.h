@@ -276,6 +276,9 @@ typedef struct {
 #define WS_CLIPSIBLINGS 0x04000000u
 #define WS_CLIPCHILDREN 0x02000000u
 #define WS_OVERLAPPEDWINDOW 0x00CF0000u
+// Parts of WS_OVERLAPPEDWINDOW that make a window resizable by the user.
+#define WS_THICKFRAME 0x00040000u
+#define WS_MAXIMIZEBOX 0x00010000u
 #define WS_EX_WINDOWEDGE 0x00000100u
 #define WS_EX_APPWINDOW 0x00040000u
 #define SW_HIDE 0

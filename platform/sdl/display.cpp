@@ -1,12 +1,21 @@
 // platform/sdl/display.cpp -- display-mode changes for fullscreen popup windows
 #include "platform/sdl/sdl_state.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 
 namespace {
 
 // The display whose modes a fullscreen window takes: the primary one.
 constexpr int primaryDisplay = 0;
+
+// The window manager's protocol for window states: remove or add a state, as
+// asked by the application itself.
+constexpr long netWmStateRemove = 0;
+constexpr long netWmStateAdd = 1;
+constexpr long netWmRequestFromApplication = 1;
 
 struct DisplayState {
     bool modeChosen;
@@ -40,6 +49,36 @@ bool FindMode(int width, int height, int bitsPerPixel, SDL_DisplayMode* found) {
 
 const SDL_DisplayMode* ChosenDisplayMode() {
     return displayState.modeChosen ? &displayState.chosenMode : nullptr;
+}
+
+void RefitFullscreenWindow(PlatformWindow* window) {
+    const SDL_DisplayMode* mode = ChosenDisplayMode();
+    if (mode == nullptr || window->xWindow == 0) return;
+    if ((SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Window xWindow = (Window)window->xWindow;
+    // SDL asks for the fullscreen state on the restore right after it sets the
+    // mode, and a window manager can fit the window before it has seen the new
+    // mode. Taking the state away and asking for it again, now that the mode is
+    // in place, makes it fit the window anew; the move in between serves a
+    // manager that knows no fullscreen state, and a screen with no manager.
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindow;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[1] = (long)XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    request.xclient.data.l[3] = netWmRequestFromApplication;
+    const long eventMask = SubstructureRedirectMask | SubstructureNotifyMask;
+    request.xclient.data.l[0] = netWmStateRemove;
+    XSendEvent(display, DefaultRootWindow(display), False, eventMask, &request);
+    XMoveResizeWindow(display, xWindow, 0, 0, (unsigned)mode->w, (unsigned)mode->h);
+    request.xclient.data.l[0] = netWmStateAdd;
+    XSendEvent(display, DefaultRootWindow(display), False, eventMask, &request);
+    XFlush(display);
 }
 
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {

@@ -10,8 +10,11 @@ PlatformInstance programInstance = {"velkarin"};
 
 int main() {
     // Without video the program still runs: its message boxes fall back to
-    // standard error and its window cannot be created, which it reports.
+    // standard error and its window cannot be created, which it reports. With
+    // no display to be reached there is no video, rather than an invisible one.
     SDL_SetMainReady();
+    UseOnlyVisibleVideoDrivers();
+    EndWhenTheDisplayIsLost();
     SDL_Init(SDL_INIT_VIDEO);
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);

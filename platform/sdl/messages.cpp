@@ -1,6 +1,11 @@
 // platform/sdl/messages.cpp -- the message queue, SDL events as window messages, and the key table
 #include "platform/sdl/sdl_state.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+
 namespace {
 
 // Room for every event one pump can bring in a busy frame; when it is full the
@@ -26,15 +31,41 @@ struct MessageQueue {
 
 MessageQueue messageQueue;
 
+// X key codes run from 8 to 255.
+constexpr int xKeyCodeCount = 256;
+
+// On X11 the key messages follow the server's own key events, which SDL hands
+// on as window-manager events just before the key events it makes of them.
+// SDL forgets every held key when a window loses the keyboard focus or is
+// destroyed: it sends releases of its own then, and drops the real release
+// that comes later. So presses are SDL's key-downs that follow a real press,
+// and releases are the real ones, whatever SDL thinks is held.
+struct XKeyboard {
+    bool inUse;
+    // The last events were a window's focus gain and SDL's key-downs that
+    // follow it for modifiers held elsewhere.
+    bool afterFocusGain;
+    // The press just seen, waiting for SDL's key-down of it; 0 when the last
+    // event was anything else.
+    unsigned int pressKeyCode;
+    unsigned long pressWindow;
+    // What each key code was last pressed as, and whether the program was told
+    // it is down and not yet told it is up.
+    SDL_Scancode scancodeOfKeyCode[xKeyCodeCount];
+    bool toldDown[xKeyCodeCount];
+};
+
+XKeyboard xKeyboard;
+
 // Virtual-key codes by SDL scancode. Scancodes name the physical key, so the
 // digit row, the keypad and the two Shifts are told apart whatever the X
 // keymap or NumLock say, and a key always gives the same code.
-struct KeyCode {
+struct ScancodeKey {
     SDL_Scancode scancode;
     BYTE virtualKey;
 };
 
-const KeyCode keyCodes[] = {
+const ScancodeKey keyCodes[] = {
     {SDL_SCANCODE_A, 'A'}, {SDL_SCANCODE_B, 'B'}, {SDL_SCANCODE_C, 'C'}, {SDL_SCANCODE_D, 'D'},
     {SDL_SCANCODE_E, 'E'}, {SDL_SCANCODE_F, 'F'}, {SDL_SCANCODE_G, 'G'}, {SDL_SCANCODE_H, 'H'},
     {SDL_SCANCODE_I, 'I'}, {SDL_SCANCODE_J, 'J'}, {SDL_SCANCODE_K, 'K'}, {SDL_SCANCODE_L, 'L'},
@@ -82,7 +113,9 @@ bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD 
 }
 
 // Brings in what the system has for our windows: one pump, then everything it
-// queued, as far as our queue has room.
+// queued, as far as our queue has room. A window-manager event's X event stays
+// in SDL's queue storage until SDL queues another event, which nothing does
+// while a batch is translated, so the batch can be read after it is taken.
 void PumpSdlEvents() {
     SDL_PumpEvents();
     SDL_Event events[eventBatchSize];
@@ -96,25 +129,88 @@ void PumpSdlEvents() {
     }
 }
 
-bool TranslateKey(const SDL_KeyboardEvent& key) {
-    // SDL names no window for keys that arrive just after the X focus moved to
-    // ours and before SDL has noticed; the keyboard is the render window's then.
-    PlatformWindow* window = key.windowID == 0 ? AnyLiveWindow() : WindowOfSdlId(key.windowID);
-    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
-    if (window == nullptr || virtualKey == 0) return false;
-    bool released = key.type == SDL_KEYUP;
+// The key message for one press or release of virtualKey, with the Alt and
+// Ctrl state the key met.
+bool PostKey(PlatformWindow* window, BYTE virtualKey, bool released, bool repeat, bool altDown, bool controlDown,
+             Uint32 time) {
     // SDL's modifier state already holds Alt on its own press and no longer on
     // its release, but the platform counts the Alt key itself as held both times.
-    bool altHeld = (key.keysym.mod & KMOD_ALT) != 0 || virtualKey == VK_MENU;
-    bool controlHeld = (key.keysym.mod & KMOD_CTRL) != 0;
+    bool altHeld = altDown || virtualKey == VK_MENU;
     // Alt with a key, Alt alone and F10 are system keys; Ctrl+Alt (AltGr) is not.
-    bool systemKey = !controlHeld && (altHeld || virtualKey == VK_F10);
+    bool systemKey = !controlDown && (altHeld || virtualKey == VK_F10);
     LPARAM lParam = singleKeystroke;
     if (altHeld) lParam |= KF_ALTDOWN_LPARAM_BIT;
-    if (released || key.repeat) lParam |= keyWasDownBit;
+    if (released || repeat) lParam |= keyWasDownBit;
     if (released) lParam |= keyReleasedBit;
     UINT message = released ? (systemKey ? WM_SYSKEYUP : WM_KEYUP) : (systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN);
-    return PostToQueue(window, message, virtualKey, lParam, key.timestamp);
+    return PostToQueue(window, message, virtualKey, lParam, time);
+}
+
+// The window a key event is for: the one SDL names, else the one X delivered
+// it to. SDL names none for keys that arrive just after the X focus moved to
+// ours and before SDL has noticed; the keyboard is the render window's then.
+PlatformWindow* KeyWindow(Uint32 sdlWindowId, unsigned long xWindow) {
+    PlatformWindow* window = sdlWindowId != 0 ? WindowOfSdlId(sdlWindowId) : nullptr;
+    if (window == nullptr) window = WindowOfXWindow(xWindow);
+    if (window == nullptr && sdlWindowId == 0) window = AnyLiveWindow();
+    return window;
+}
+
+// SDL's key-down; pressKeyCode is the real press it follows (0 for none).
+bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, unsigned long pressWindow,
+                      bool afterFocusGain) {
+    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
+    bool repeat = key.repeat != 0;
+    if (xKeyboard.inUse && pressKeyCode == 0 && afterFocusGain) {
+        // SDL's own key-downs for the modifiers held when a window gains the
+        // focus; the platform sends none then.
+        xKeyboard.afterFocusGain = true;
+        return false;
+    }
+    // A key-down that follows no press of the server's and no focus gain was
+    // put into SDL's queue by another part of the process, and is taken as it is.
+    if (xKeyboard.inUse && pressKeyCode != 0 && pressKeyCode < xKeyCodeCount) {
+        xKeyboard.scancodeOfKeyCode[pressKeyCode] = key.keysym.scancode;
+        // SDL takes a key still held after it forgot it for a new press.
+        repeat = repeat || xKeyboard.toldDown[pressKeyCode];
+        if (virtualKey != 0) xKeyboard.toldDown[pressKeyCode] = true;
+    }
+    PlatformWindow* window = KeyWindow(key.windowID, pressWindow);
+    if (window == nullptr || virtualKey == 0) return false;
+    return PostKey(window, virtualKey, false, repeat, (key.keysym.mod & KMOD_ALT) != 0,
+                   (key.keysym.mod & KMOD_CTRL) != 0, key.timestamp);
+}
+
+// SDL's key-up: used only where the server's own releases are not seen.
+bool TranslateKeyUp(const SDL_KeyboardEvent& key) {
+    if (xKeyboard.inUse) return false;
+    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
+    PlatformWindow* window = KeyWindow(key.windowID, 0);
+    if (window == nullptr || virtualKey == 0) return false;
+    return PostKey(window, virtualKey, true, false, (key.keysym.mod & KMOD_ALT) != 0,
+                   (key.keysym.mod & KMOD_CTRL) != 0, key.timestamp);
+}
+
+// One of the server's own events. A press is remembered for the key-down SDL
+// makes of it next; a release becomes the key-up, for a key code whose key
+// SDL has named at an earlier press.
+bool TranslateXEvent(const SDL_SysWMmsg& system, Uint32 time) {
+    if (system.subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& event = system.msg.x11.event;
+    if (event.type == KeyPress) {
+        xKeyboard.pressKeyCode = event.xkey.keycode;
+        xKeyboard.pressWindow = event.xkey.window;
+        return false;
+    }
+    if (event.type != KeyRelease || event.xkey.keycode >= xKeyCodeCount) return false;
+    unsigned int keyCode = event.xkey.keycode;
+    xKeyboard.toldDown[keyCode] = false;
+    BYTE virtualKey = VirtualKeyOfScancode(xKeyboard.scancodeOfKeyCode[keyCode]);
+    PlatformWindow* window = KeyWindow(0, event.xkey.window);
+    if (window == nullptr || virtualKey == 0) return false;
+    // The event's state is that of the modifiers before this release.
+    return PostKey(window, virtualKey, true, false, (event.xkey.state & Mod1Mask) != 0,
+                   (event.xkey.state & ControlMask) != 0, time);
 }
 
 bool TranslateButton(const SDL_MouseButtonEvent& button) {
@@ -144,11 +240,18 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
         window->minimised = true;
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0, change.timestamp);
     case SDL_WINDOWEVENT_RESTORED:
+        // SDL puts the desktop mode back while a fullscreen window is
+        // minimised and its own mode again on the restore; a window manager
+        // may have fitted the window to the desktop mode meanwhile.
+        RefitFullscreenWindow(window);
+        window->minimised = false;
+        return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, change.timestamp);
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_SHOWN:
         window->minimised = false;
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0, change.timestamp);
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        xKeyboard.afterFocusGain = true;
         NoteFocusWindow(window);
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimised), 0, change.timestamp);
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -168,12 +271,25 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
 }  // namespace
 
 BYTE VirtualKeyOfScancode(SDL_Scancode scancode) {
-    for (const KeyCode& entry : keyCodes)
+    for (const ScancodeKey& entry : keyCodes)
         if (entry.scancode == scancode) return entry.virtualKey;
     return 0;
 }
 
+void TakeKeysFromX() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    xKeyboard.inUse = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    if (xKeyboard.inUse) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
 bool TranslateSdlEvent(const SDL_Event& event) {
+    // A press of the server's pairs only with the event that comes right after it.
+    unsigned int pressKeyCode = xKeyboard.pressKeyCode;
+    unsigned long pressWindow = xKeyboard.pressWindow;
+    bool afterFocusGain = xKeyboard.afterFocusGain;
+    xKeyboard.pressKeyCode = 0;
+    xKeyboard.pressWindow = 0;
+    xKeyboard.afterFocusGain = false;
     switch (event.type) {
     case SDL_QUIT: {
         // A quit request from outside (a signal) closes the program's window.
@@ -182,9 +298,12 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
         return TranslateWindowEvent(event.window);
+    case SDL_SYSWMEVENT:
+        return event.syswm.msg != nullptr && TranslateXEvent(*event.syswm.msg, event.syswm.timestamp);
     case SDL_KEYDOWN:
+        return TranslateKeyDown(event.key, pressKeyCode, pressWindow, afterFocusGain);
     case SDL_KEYUP:
-        return TranslateKey(event.key);
+        return TranslateKeyUp(event.key);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         return TranslateButton(event.button);

@@ -38,6 +38,7 @@ struct PlatformWindow {
     bool minimised;
     int reportedWidth;  // the client size of the last WM_SIZE
     int reportedHeight;
+    unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
     PlatformDeviceContext deviceContext;
 };
 
@@ -51,6 +52,8 @@ struct PlatformRenderContext {
 PlatformWindow* WindowOfHandle(HWND window);
 // windows.cpp: the live window SDL knows by this id, or null.
 PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId);
+// windows.cpp: the live window whose X window this is, or null.
+PlatformWindow* WindowOfXWindow(unsigned long xWindow);
 // windows.cpp: the first live window, or null; the target of events that name no window.
 PlatformWindow* AnyLiveWindow();
 // windows.cpp: every live window, for services that act on all of them; maxWindows slots.
@@ -60,12 +63,25 @@ constexpr int maxWindows = 4;
 // and by the focus events; null when none has it.
 void NoteFocusWindow(PlatformWindow* window);
 
+// windows.cpp: before SDL video starts, keeps SDL from choosing a video driver
+// that shows nothing (offscreen, dummy) when no real display can be reached;
+// a driver named in SDL_VIDEODRIVER is left to be used as asked.
+void UseOnlyVisibleVideoDrivers();
+// windows.cpp: from now on a lost connection to the X display (its server
+// ended) ends the process at once with exit code 1, saying so on standard error.
+void EndWhenTheDisplayIsLost();
+
 // messages.cpp: calls the window's procedure at once, as a sent message.
 LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: drops every queued message of a window that is going away.
 void DiscardMessagesOf(HWND window);
+
+// messages.cpp: makes key messages from the X server's own key events when the
+// video driver is X11, so that SDL's made-up releases (on a focus loss or a
+// destroyed window) never reach the program and every real release does.
+void TakeKeysFromX();
 
 // messages.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
 BYTE VirtualKeyOfScancode(SDL_Scancode scancode);
@@ -76,6 +92,9 @@ bool TranslateSdlEvent(const SDL_Event& event);
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
+// display.cpp: puts a fullscreen window back over the whole display in its
+// mode, where a window manager left it at the size of another mode.
+void RefitFullscreenWindow(PlatformWindow* window);
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);

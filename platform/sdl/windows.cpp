@@ -1,7 +1,13 @@
 // platform/sdl/windows.cpp -- window classes and windows over SDL windows
 #include "platform/sdl/sdl_state.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +21,18 @@ constexpr ATOM firstClassAtom = 0xC000;
 // program's request: RGB of at least 16 bits, a 16-bit depth buffer, double buffering.
 constexpr int minimumChannelBits = 5;
 constexpr int minimumDepthBits = 16;
+
+// Video drivers that make windows and GL contexts nobody can see. SDL falls
+// back to them when no display answers, which would leave the program running
+// unseen; they are used only when asked for by name.
+const char* const invisibleVideoDrivers[] = {"offscreen", "dummy", "evdev"};
+// The hint's value when no visible driver is built in: no driver has this
+// name, so SDL video cannot start.
+const char* const noVideoDriver = "none";
+
+// The end of a run whose X display went away: the same code as X's own
+// handler gives, so that a caller can tell it from the program's own ends (0).
+constexpr int lostDisplayExitCode = 1;
 
 struct WindowClass {
     bool inUse;
@@ -70,7 +88,55 @@ void BehaveLikeThePlatform() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
+bool ShowsNothing(const char* driver) {
+    for (const char* invisible : invisibleVideoDrivers)
+        if (SDL_strcasecmp(driver, invisible) == 0) return true;
+    return false;
+}
+
+// X calls this when the connection to the server is lost (the server ended or
+// the display was closed). Nothing can be shown or released any more and X
+// allows no return, so the program ends here and says why. _exit skips the
+// exit handlers, which could wait on the dead connection.
+int EndOnLostDisplay(Display* display) {
+    std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
+                 DisplayString(display));
+    std::fflush(stderr);
+    _exit(lostDisplayExitCode);
+}
+
+// The X window behind an SDL window, and on X11 the handler for a lost display.
+unsigned long AttachToX(SDL_Window* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    // Set again with every window: a toolkit opening its own connection may have put its handler in place.
+    EndWhenTheDisplayIsLost();
+    return (unsigned long)info.info.x11.window;
+}
+
 }  // namespace
+
+void EndWhenTheDisplayIsLost() {
+    XSetIOErrorHandler(EndOnLostDisplay);
+}
+
+void UseOnlyVisibleVideoDrivers() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0') return;
+    // SDL tries the listed drivers in turn and starts no video when none can
+    // start. The hint must override: an empty SDL_VIDEODRIVER (which names no
+    // driver) would otherwise stand in for it.
+    std::string drivers;
+    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+        const char* driver = SDL_GetVideoDriver(index);
+        if (ShowsNothing(driver)) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(),
+                            SDL_HINT_OVERRIDE);
+}
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
 
@@ -83,6 +149,13 @@ PlatformWindow* WindowOfHandle(HWND window) {
 PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId) {
     for (PlatformWindow& slot : windowState.windows)
         if (slot.inUse && slot.sdlWindowId == sdlWindowId) return &slot;
+    return nullptr;
+}
+
+PlatformWindow* WindowOfXWindow(unsigned long xWindow) {
+    if (xWindow == 0) return nullptr;
+    for (PlatformWindow& slot : windowState.windows)
+        if (slot.inUse && slot.xWindow == xWindow) return &slot;
     return nullptr;
 }
 
@@ -156,6 +229,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
         displayMode = ChosenDisplayMode();
         if (displayMode != nullptr) flags |= SDL_WINDOW_FULLSCREEN;
     }
+    // A sizing frame or a maximise box lets the user change the window's size.
+    if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
     AskForProgramVisual();
     BehaveLikeThePlatform();
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
@@ -175,6 +250,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     window->deviceContext.window = window;
     window->reportedWidth = -1;  // so that the first size is always reported
     window->reportedHeight = -1;
+    window->xWindow = AttachToX(sdlWindow);
+    TakeKeysFromX();
 
     // The platform sends these from inside the creation: first WM_CREATE, which
     // a procedure may answer with -1 to refuse the window, then the first

@@ -22,8 +22,8 @@ std::vector<ReceivedMessage> ReceivedOf(UINT message) {
 }
 
 void SdlSession::SetUp() {
-    server = StartXvfb(screenWidth, screenHeight);
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    server = StartXvfb(screenWidth, screenHeight, 24, windowManager);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb with " << WindowManagerName(windowManager) << " did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     injector = XOpenDisplay(server.display.c_str());
@@ -40,6 +40,30 @@ void SdlSession::TearDown() {
     if (injector != nullptr) XCloseDisplay(injector);
     SDL_Quit();
     StopXvfb(server);
+}
+
+void SdlSession::SendToRoot(::Window window, const char* messageType, long first, long second, long third) {
+    XEvent message = {};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(injector, messageType, False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = first;
+    message.xclient.data.l[1] = second;
+    message.xclient.data.l[2] = third;
+    XSendEvent(injector, DefaultRootWindow(injector), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    XFlush(injector);
+}
+
+bool SdlSession::RootGeometry(Display* display, ::Window window, int* x, int* y, int* width, int* height) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return false;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child)) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
 }
 
 HWND SdlSession::MakeWindow(DWORD style, int width, int height) {

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // One message as the recording window procedure received it.
@@ -34,8 +35,9 @@ std::vector<ReceivedMessage> ReceivedOf(UINT message);
 // (injector) through which it plays the user.
 class SdlSession : public testing::Test {
 protected:
-    explicit SdlSession(int screenWidth = 800, int screenHeight = 600)
-        : screenWidth(screenWidth), screenHeight(screenHeight) {}
+    explicit SdlSession(int screenWidth = 800, int screenHeight = 600,
+                        WindowManager windowManager = WindowManager::none)
+        : screenWidth(screenWidth), screenHeight(screenHeight), windowManager(windowManager) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -48,12 +50,18 @@ protected:
     bool PumpUntil(const std::function<bool()>& done);
     // Takes and dispatches every message that arrives for a short while.
     void PumpBriefly();
+    // Sends the root window the client message a pager sends for window (EWMH),
+    // with up to three data items.
+    void SendToRoot(::Window window, const char* messageType, long first, long second = 0, long third = 0);
+    // The X window's outer geometry in root coordinates (its frame excluded) and its size.
+    static bool RootGeometry(Display* display, ::Window window, int* x, int* y, int* width, int* height);
     // The SDL window and the X window behind a handle.
     static SDL_Window* SdlWindowOf(HWND window);
     static ::Window XWindowOf(HWND window);
 
     int screenWidth;
     int screenHeight;
+    WindowManager windowManager;  // the one the session's server runs
     XServer server;
     Display* injector = nullptr;
     PlatformInstance instance = {"platform_sdl_test"};
