@@ -44,14 +44,19 @@ waitForWindow() {
 
 # Answers the start question of the process $1 with No, as a Windows user
 # does: N, with the box focused (without a window manager nobody focuses it).
-# NO_KEY names another key only to try these scripts against a layer whose box
-# does not know N yet.
+# $2, when given, is another key, for a layer whose box does not know N yet.
 answerStartQuestionNo() {
     local box id
     box="$(waitForWindow "Start FullScreen?" "$1")" || { echo "The start question did not appear." >&2; return 1; }
     read -r id _ <<<"$box"
     xdotool windowfocus "$id" 2>/dev/null || true
-    xdotool key "${NO_KEY:-n}"
+    xdotool key "${2:-n}"
+}
+
+# Presses the key $2 in the window with the id $1, focused first as a click would.
+pressKeyIn() {
+    xdotool windowfocus "$1" 2>/dev/null || true
+    xdotool key "$2"
 }
 
 # The mean colour "r g b" (0..255) of the rectangle x y w h of the picture file $1.
@@ -71,8 +76,10 @@ colourNear() {
 
 # Waits up to 30 s until the window titled "Velkarin" of the process $1 shows
 # the scene: fog grey in both lower corners and the crates' warm wood, which
-# only drawing with the cube surface picture gives. The last
+# only drawing with the cube surface picture gives. The corners are looked at
+# cornerInset pixels inside the window, past a frame Wine draws itself. The last
 # screenshot is left in $sessionDir/scene.png; prints the window's id x y w h.
+cornerInset=16
 waitForScene() {
     local window id x y w h corner1 corner2 wood
     window="$(waitForWindow "Velkarin" "$1")" || { echo "The Velkarin window did not appear." >&2; return 1; }
@@ -80,8 +87,8 @@ waitForScene() {
     for _ in $(seq 60); do
         import -window root "$sessionDir/scene.png" 2>/dev/null || true
         if [[ -s "$sessionDir/scene.png" ]]; then
-            corner1="$(meanColour "$sessionDir/scene.png" "$x" $((y + h - 10)) 10 10)"
-            corner2="$(meanColour "$sessionDir/scene.png" $((x + w - 10)) $((y + h - 10)) 10 10)"
+            corner1="$(meanColour "$sessionDir/scene.png" $((x + cornerInset)) $((y + h - cornerInset - 10)) 10 10)"
+            corner2="$(meanColour "$sessionDir/scene.png" $((x + w - cornerInset - 10)) $((y + h - cornerInset - 10)) 10 10)"
             wood="$(woodInWindow "$sessionDir/scene.png" "$x" "$y" "$w" "$h")"
             if colourNear "$corner1" "128 128 128" 8 && colourNear "$corner2" "128 128 128" 8 && [[ "$wood" == yes ]]; then
                 echo "$window"
