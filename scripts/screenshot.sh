@@ -37,7 +37,7 @@ sleep "$settleSeconds"
 mkdir -p "$root/docs"
 import -window root -crop "${w}x${h}+${x}+${y}" +repage -strip "$root/docs/screenshot.png"
 read -r windowId _ <<<"$window"
-pressKeyIn "$windowId" Escape
-wait "$programPid" || true
+holdKeyIn "$windowId" Escape
+waitForExit "$programPid" 30 || true
 programPid=""
 echo "Saved $root/docs/screenshot.png (${w} x ${h})"

@@ -41,8 +41,8 @@ trap cleanUp EXIT
 # expects exit code 0; $3 names it and $4 is its output, for the report.
 quitProgram() {
     local status
-    pressKeyIn "$2" Escape
-    wait "$1" && status=0 || status=$?
+    holdKeyIn "$2" Escape
+    waitForExit "$1" 30 && status=0 || status=$?
     programPid=""
     [[ $status -eq 0 ]] || fail "$3 ended with exit code $status after Escape; its output: $(cat "$4")"
 }

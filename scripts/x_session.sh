@@ -53,10 +53,14 @@ answerStartQuestionNo() {
     xdotool key "${2:-n}"
 }
 
-# Presses the key $2 in the window with the id $1, focused first as a click would.
-pressKeyIn() {
+# Holds the key $2 for a moment in the window with the id $1, focused first
+# as a click would. The program looks at held keys once a frame, so a press
+# and release that both arrive between two frames would go unseen.
+holdKeyIn() {
     xdotool windowfocus "$1" 2>/dev/null || true
-    xdotool key "$2"
+    xdotool keydown "$2"
+    sleep 0.3
+    xdotool keyup "$2"
 }
 
 # The mean colour "r g b" (0..255) of the rectangle x y w h of the picture file $1.
@@ -109,4 +113,19 @@ woodInWindow() {
     local share
     share="$(convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'r - b > 0.05 ? 1 : 0' -format '%[fx:mean]' info:)"
     awk -v share="$share" 'BEGIN { print (share > 0.05 ? "yes" : "no") }'
+}
+
+# Waits up to $2 seconds for the child process $1 to end; its exit code, or
+# 124 (after killing it) when it did not end in time.
+waitForExit() {
+    for _ in $(seq $(($2 * 10))); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        kill "$1" 2>/dev/null || true
+        wait "$1" 2>/dev/null || true
+        return 124
+    fi
+    wait "$1"
 }
