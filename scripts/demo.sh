@@ -24,14 +24,7 @@ fi
 echo "No display found: running Velkarin for ${demoSeconds} seconds in a virtual display (Xvfb)."
 
 source "$root/scripts/x_session.sh"
-sessionDir="$(mktemp -d)"
-programPid=""
-cleanUp() {
-    [[ -n "$programPid" ]] && kill "$programPid" 2>/dev/null || true
-    endXSession
-    rm -rf "$sessionDir"
-}
-trap cleanUp EXIT
+beginScratchSession
 startXvfb 800x600
 
 "$build/velkarin" >"$sessionDir/velkarin.log" 2>&1 &

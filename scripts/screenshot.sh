@@ -14,14 +14,7 @@ settleSeconds=3
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velkarin
 
-sessionDir="$(mktemp -d)"
-programPid=""
-cleanUp() {
-    [[ -n "$programPid" ]] && kill "$programPid" 2>/dev/null || true
-    endXSession
-    rm -rf "$sessionDir"
-}
-trap cleanUp EXIT
+beginScratchSession
 
 startXvfb 800x600
 # The program reads data/ relative to where it runs.

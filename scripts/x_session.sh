@@ -1,10 +1,24 @@
 # scripts/x_session.sh -- shell helpers for running Velkarin on a private X server: sourced, not run
 #
 # Needs Xvfb, xwininfo (x11-utils), xdotool and ImageMagick's import and convert.
-# The caller sets sessionDir (a scratch folder) before startXvfb, and calls
-# endXSession when it is done (the EXIT trap of the caller, usually).
+# The caller either calls beginScratchSession, or sets sessionDir (a scratch
+# folder) itself and calls endXSession when it is done (from its EXIT trap).
 
 xvfbPid=""
+programPid=""
+
+# Makes a scratch sessionDir and sees that on exit the program in programPid
+# and the X server end and the folder goes.
+beginScratchSession() {
+    sessionDir="$(mktemp -d)"
+    trap endScratchSession EXIT
+}
+
+endScratchSession() {
+    [[ -n "$programPid" ]] && kill "$programPid" 2>/dev/null || true
+    endXSession
+    rm -rf "$sessionDir"
+}
 
 # Starts an X server of its own of widthxheight pixels, 24 bits, and points DISPLAY at it.
 # Xvfb picks a free display number itself and writes it once it accepts clients.

@@ -138,16 +138,6 @@ void PutBig32(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(value >> shift));
 }
 
-void PutLittle16(std::vector<uint8_t>& bytes, uint32_t value) {
-    bytes.push_back(uint8_t(value));
-    bytes.push_back(uint8_t(value >> 8));
-}
-
-void PutLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
-    PutLittle16(bytes, value & 0xFFFF);
-    PutLittle16(bytes, value >> 16);
-}
-
 void PutChunk(std::vector<uint8_t>& png, const char type[4], const std::vector<uint8_t>& data) {
     PutBig32(png, uint32_t(data.size()));
     size_t typeAt = png.size();
@@ -234,14 +224,14 @@ std::vector<uint8_t> EncodeIconBitmap(const std::vector<uint8_t>& rgba, int size
     const uint32_t infoHeaderBytes = 40;
     const uint32_t maskStride = (uint32_t(size) + 31) / 32 * 4;
     std::vector<uint8_t> bitmap;
-    PutLittle32(bitmap, infoHeaderBytes);
-    PutLittle32(bitmap, uint32_t(size));
-    PutLittle32(bitmap, uint32_t(size) * 2);
-    PutLittle16(bitmap, 1);   // planes
-    PutLittle16(bitmap, 32);  // bits per pixel
-    PutLittle32(bitmap, 0);   // uncompressed
-    PutLittle32(bitmap, uint32_t(size) * size * 4 + maskStride * size);
-    for (int unused = 0; unused < 4; unused++) PutLittle32(bitmap, 0);
+    AppendLittle32(bitmap, infoHeaderBytes);
+    AppendLittle32(bitmap, uint32_t(size));
+    AppendLittle32(bitmap, uint32_t(size) * 2);
+    AppendLittle16(bitmap, 1);   // planes
+    AppendLittle16(bitmap, 32);  // bits per pixel
+    AppendLittle32(bitmap, 0);   // uncompressed
+    AppendLittle32(bitmap, uint32_t(size) * size * 4 + maskStride * size);
+    for (int unused = 0; unused < 4; unused++) AppendLittle32(bitmap, 0);
     for (int y = size - 1; y >= 0; y--)
         for (int x = 0; x < size; x++) {
             const uint8_t* pixel = rgba.data() + (size_t(y) * size + x) * 4;
@@ -264,9 +254,9 @@ std::vector<uint8_t> EncodeIco(const std::vector<std::pair<int, std::vector<uint
     const uint32_t headerBytes = 6, entryBytes = 16;
     const uint16_t iconType = 1;
     std::vector<uint8_t> ico;
-    PutLittle16(ico, 0);
-    PutLittle16(ico, iconType);
-    PutLittle16(ico, uint32_t(images.size()));
+    AppendLittle16(ico, 0);
+    AppendLittle16(ico, iconType);
+    AppendLittle16(ico, uint32_t(images.size()));
     uint32_t offset = headerBytes + entryBytes * uint32_t(images.size());
     for (const auto& image : images) {
         // A side of 256 is written as 0, which the one byte cannot hold.
@@ -274,10 +264,10 @@ std::vector<uint8_t> EncodeIco(const std::vector<std::pair<int, std::vector<uint
         ico.push_back(uint8_t(image.first & 0xFF));
         ico.push_back(0);  // not a palette image
         ico.push_back(0);
-        PutLittle16(ico, 1);   // planes
-        PutLittle16(ico, 32);  // bits per pixel
-        PutLittle32(ico, uint32_t(image.second.size()));
-        PutLittle32(ico, offset);
+        AppendLittle16(ico, 1);   // planes
+        AppendLittle16(ico, 32);  // bits per pixel
+        AppendLittle32(ico, uint32_t(image.second.size()));
+        AppendLittle32(ico, offset);
         offset += uint32_t(image.second.size());
     }
     for (const auto& image : images) ico.insert(ico.end(), image.second.begin(), image.second.end());

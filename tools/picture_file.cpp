@@ -11,16 +11,6 @@ const uint32_t fileHeaderBytes = 14;
 const uint32_t infoHeaderBytes = 40;
 const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
 
-void Put16(std::vector<uint8_t>& bytes, uint32_t value) {
-    bytes.push_back(uint8_t(value));
-    bytes.push_back(uint8_t(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
-    Put16(bytes, value & 0xFFFF);
-    Put16(bytes, value >> 16);
-}
-
 uint32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
            uint32_t(bytes[at + 3]) << 24;
@@ -28,27 +18,37 @@ uint32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
 
 }  // namespace
 
+void AppendLittle16(std::vector<uint8_t>& bytes, uint32_t value) {
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+}
+
+void AppendLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
+    AppendLittle16(bytes, value & 0xFFFF);
+    AppendLittle16(bytes, value >> 16);
+}
+
 bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
     uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
     uint32_t pixelBytes = stride * uint32_t(height);
     std::vector<uint8_t> file;
     file.push_back('B');
     file.push_back('M');
-    Put32(file, fileHeaderBytes + infoHeaderBytes + pixelBytes);
-    Put32(file, 0);
-    Put32(file, fileHeaderBytes + infoHeaderBytes);
+    AppendLittle32(file, fileHeaderBytes + infoHeaderBytes + pixelBytes);
+    AppendLittle32(file, 0);
+    AppendLittle32(file, fileHeaderBytes + infoHeaderBytes);
 
-    Put32(file, infoHeaderBytes);
-    Put32(file, uint32_t(width));
-    Put32(file, uint32_t(height));  // positive: bottom row first
-    Put16(file, 1);
-    Put16(file, 24);
-    Put32(file, 0);  // uncompressed
-    Put32(file, pixelBytes);
-    Put32(file, pixelsPerMetre);
-    Put32(file, pixelsPerMetre);
-    Put32(file, 0);
-    Put32(file, 0);
+    AppendLittle32(file, infoHeaderBytes);
+    AppendLittle32(file, uint32_t(width));
+    AppendLittle32(file, uint32_t(height));  // positive: bottom row first
+    AppendLittle16(file, 1);
+    AppendLittle16(file, 24);
+    AppendLittle32(file, 0);  // uncompressed
+    AppendLittle32(file, pixelBytes);
+    AppendLittle32(file, pixelsPerMetre);
+    AppendLittle32(file, pixelsPerMetre);
+    AppendLittle32(file, 0);
+    AppendLittle32(file, 0);
 
     // The file's first row is the picture's bottom row, each pixel blue, green, red.
     for (int fileRow = 0; fileRow < height; fileRow++) {

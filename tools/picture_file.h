@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// Appends value to bytes in little-endian order, in 2 or 4 bytes.
+void AppendLittle16(std::vector<uint8_t>& bytes, uint32_t value);
+void AppendLittle32(std::vector<uint8_t>& bytes, uint32_t value);
+
 // Writes width x height pixels (red, green, blue, row 0 at the top as the
 // picture is viewed) to path as a "BM" file with a 40-byte info header,
 // 24 bits per pixel, rows stored bottom row first and padded to 4 bytes.
