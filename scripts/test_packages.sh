@@ -57,7 +57,7 @@ pass "$(basename "$deb"), $(stat -c %s "$deb") bytes"
 lintian --fail-on error "$deb" || fail "lintian reports errors in $deb"
 pass "lintian finds no errors"
 
-if dpkg-query -W -f='${Status}' velkarin 2>/dev/null | grep -q 'install ok installed'; then
+if [[ "$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)" == "install ok installed" ]]; then
     fail "velkarin is installed already: remove it first, so that the test sees only what it installs"
 fi
 installed=yes
@@ -86,16 +86,17 @@ programPid=$!
 answerStartQuestionNo "$programPid" "${LINUX_NO_KEY:-n}" || fail "no start question; output: $(cat "$scratch/linux.log")"
 window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-linux-scene.png" 2>/dev/null || true; fail "installed velkarin shows no scene (screen: $build/package-linux-scene.png)"; }
 read -r windowId _ <<<"$window"
-xprop -id "$windowId" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window carries no 48 x 48 _NET_WM_ICON"
+# Read whole first: grep -q stopping early would fail the pipe.
+windowIcon="$(xprop -id "$windowId" _NET_WM_ICON)"
+[[ "$windowIcon" == *"Icon (48 x 48)"* ]] || fail "the window carries no 48 x 48 _NET_WM_ICON: ${windowIcon:0:200}"
 quitProgram "$programPid" "$windowId" "installed velkarin" "$scratch/linux.log"
 endXSession
 pass "the installed velkarin asks, opens its window with its icon and draws the scene"
 
 dpkg -r velkarin
 installed=""
-if dpkg-query -W -f='${Status}' velkarin 2>/dev/null | grep -q 'installed'; then
-    fail "dpkg still knows velkarin: $(dpkg-query -W -f='${Status}' velkarin)"
-fi
+statusAfter="$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)"
+[[ -z "$statusAfter" || "$statusAfter" == *not-installed ]] || fail "dpkg still has velkarin: $statusAfter"
 # Every file and link of the package is gone, and so is every folder only it had.
 left=()
 while read -r path; do
@@ -127,8 +128,9 @@ exe="$folder/velkarin.exe"
 # The resources, read back from the .exe: the icon with the sizes Windows shows,
 # the version record with the one version, the manifest.
 wrestool -x --type=14 "$exe" >"$scratch/icon.ico" || fail "no icon group in velkarin.exe"
+iconSizes="$(icotool -l "$scratch/icon.ico")"
 for size in 16 24 32 48 256; do
-    icotool -l "$scratch/icon.ico" | grep -q -- "--width=$size --height=$size " || fail "the .exe's icon has no $size x $size image"
+    [[ "$iconSizes" == *"--width=$size --height=$size "* ]] || fail "the .exe's icon has no $size x $size image"
 done
 wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -d '\0' >"$scratch/version.txt" || fail "no version record"
 for text in "ProductName" "Velkarin" "FileDescription" "FileVersion" "$version"; do
