@@ -9,7 +9,8 @@ jobs="$(nproc)"
 
 "$root/scripts/install-packages.sh"
 
-cmake -S "$root" -B "$build"
+# Tests on, also in a build folder the demo configured without them.
+cmake -S "$root" -B "$build" -DVELKARIN_TESTS=ON
 cmake --build "$build" -j"$jobs"
 # Every test that shows windows starts an X server of its own, so all run side by side.
 ctest --test-dir "$build" -j"$jobs" --output-on-failure

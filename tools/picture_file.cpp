@@ -1,4 +1,4 @@
-// tools/picture_file.cpp -- writes the pictures of data/ as 24-bit BMP files
+// tools/picture_file.cpp -- writes the pictures of data/ as 24-bit BMP files and reads them back
 #include "tools/picture_file.h"
 
 #include <cerrno>
@@ -11,17 +11,22 @@ const uint32_t fileHeaderBytes = 14;
 const uint32_t infoHeaderBytes = 40;
 const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
 
-void Put16(std::vector<uint8_t>& bytes, uint32_t value) {
+uint32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+}  // namespace
+
+void AppendLittle16(std::vector<uint8_t>& bytes, uint32_t value) {
     bytes.push_back(uint8_t(value));
     bytes.push_back(uint8_t(value >> 8));
 }
 
-void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
-    Put16(bytes, value & 0xFFFF);
-    Put16(bytes, value >> 16);
+void AppendLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
+    AppendLittle16(bytes, value & 0xFFFF);
+    AppendLittle16(bytes, value >> 16);
 }
-
-}  // namespace
 
 bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
     uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
@@ -29,21 +34,21 @@ bool WritePicture(const std::string& path, int width, int height, const std::vec
     std::vector<uint8_t> file;
     file.push_back('B');
     file.push_back('M');
-    Put32(file, fileHeaderBytes + infoHeaderBytes + pixelBytes);
-    Put32(file, 0);
-    Put32(file, fileHeaderBytes + infoHeaderBytes);
+    AppendLittle32(file, fileHeaderBytes + infoHeaderBytes + pixelBytes);
+    AppendLittle32(file, 0);
+    AppendLittle32(file, fileHeaderBytes + infoHeaderBytes);
 
-    Put32(file, infoHeaderBytes);
-    Put32(file, uint32_t(width));
-    Put32(file, uint32_t(height));  // positive: bottom row first
-    Put16(file, 1);
-    Put16(file, 24);
-    Put32(file, 0);  // uncompressed
-    Put32(file, pixelBytes);
-    Put32(file, pixelsPerMetre);
-    Put32(file, pixelsPerMetre);
-    Put32(file, 0);
-    Put32(file, 0);
+    AppendLittle32(file, infoHeaderBytes);
+    AppendLittle32(file, uint32_t(width));
+    AppendLittle32(file, uint32_t(height));  // positive: bottom row first
+    AppendLittle16(file, 1);
+    AppendLittle16(file, 24);
+    AppendLittle32(file, 0);  // uncompressed
+    AppendLittle32(file, pixelBytes);
+    AppendLittle32(file, pixelsPerMetre);
+    AppendLittle32(file, pixelsPerMetre);
+    AppendLittle32(file, 0);
+    AppendLittle32(file, 0);
 
     // The file's first row is the picture's bottom row, each pixel blue, green, red.
     for (int fileRow = 0; fileRow < height; fileRow++) {
@@ -65,6 +70,44 @@ bool WritePicture(const std::string& path, int width, int height, const std::vec
     if (std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
+    }
+    return true;
+}
+
+bool ReadPicture(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgbTopRowFirst) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::vector<uint8_t> file;
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) file.insert(file.end(), buffer, buffer + got);
+    std::fclose(in);
+
+    // Only the one form this file writes is accepted: its headers, 24 bits, no compression.
+    const size_t headerBytes = fileHeaderBytes + infoHeaderBytes;
+    bool ours = file.size() >= headerBytes && file[0] == 'B' && file[1] == 'M' &&
+                Get32(file, 10) == headerBytes && Get32(file, 14) == infoHeaderBytes &&
+                (Get32(file, 28) & 0xFFFF) == 24 && Get32(file, 30) == 0;
+    uint32_t w = ours ? Get32(file, 18) : 0, h = ours ? Get32(file, 22) : 0;
+    uint32_t stride = (w * 3 + 3) / 4 * 4;
+    if (!ours || w == 0 || h == 0 || w > 65536 || h > 65536 || file.size() < headerBytes + size_t(stride) * h) {
+        std::fprintf(stderr, "%s is not a 24-bit BMP picture as the tools write them\n", path.c_str());
+        return false;
+    }
+    *width = int(w);
+    *height = int(h);
+    rgbTopRowFirst->assign(size_t(w) * h * 3, 0);
+    for (uint32_t fileRow = 0; fileRow < h; fileRow++) {
+        const uint8_t* row = file.data() + headerBytes + size_t(fileRow) * stride;
+        uint8_t* out = rgbTopRowFirst->data() + size_t(h - 1 - fileRow) * w * 3;
+        for (uint32_t x = 0; x < w; x++) {
+            out[3 * x] = row[3 * x + 2];
+            out[3 * x + 1] = row[3 * x + 1];
+            out[3 * x + 2] = row[3 * x];
+        }
     }
     return true;
 }

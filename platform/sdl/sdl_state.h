@@ -98,3 +98,7 @@ void RefitFullscreenWindow(PlatformWindow* window);
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);
+
+// icon.cpp: sets the picture of a class's icon on a new window (on X11 its
+// _NET_WM_ICON); a class without an icon leaves the window manager's own.
+void ShowClassIcon(SDL_Window* window, HICON icon);

@@ -39,6 +39,7 @@ struct WindowClass {
     char name[maxClassNameLength + 1];
     HINSTANCE instance;
     WNDPROC procedure;
+    HICON icon;
 };
 
 struct WindowState {
@@ -181,6 +182,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
         std::strcpy(entry.name, windowClass->lpszClassName);
         entry.instance = windowClass->hInstance;
         entry.procedure = windowClass->lpfnWndProc;
+        entry.icon = windowClass->hIcon;
         return (ATOM)(firstClassAtom + index);
     }
     return 0;
@@ -236,6 +238,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) return nullptr;
+    ShowClassIcon(sdlWindow, windowState.classes[classIndex].icon);
     if (displayMode != nullptr && SDL_SetWindowDisplayMode(sdlWindow, displayMode) != 0) {
         SDL_DestroyWindow(sdlWindow);
         return nullptr;

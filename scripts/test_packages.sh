@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# scripts/test_packages.sh -- tests what a user installs: the Debian package and the Windows zip.
+# Usage: scripts/test_packages.sh [build directory, default build] (as root: it installs and removes
+# the package with dpkg). The build directory is a configured Linux build; its Windows build in
+# BUILD/mingw is used when it exists (the Linux test build makes it), else one is made in BUILD/mingw.
+# The Debian package: lintian finds no errors; dpkg -i installs it; its desktop entry and AppStream
+# metainfo validate; the menu's command, started in a scratch folder on a private X server, asks the
+# start question, opens its window with the program's icon and draws the scene from its pictures;
+# dpkg -r leaves nothing of it. The zip: it holds what a Windows user needs, the .exe carries its icon,
+# version record and manifest and imports only system DLLs, and run from the unzipped folder under
+# Wine it draws the scene. Exits nonzero at the first failure.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+source "$root/scripts/x_session.sh"
+
+fail() { echo "test_packages: FAILED: $*" >&2; exit 1; }
+pass() { echo "test_packages: ok: $*"; }
+
+[[ $(id -u) -eq 0 ]] || fail "needs root, to install and remove the package with dpkg"
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[[ -n "$version" ]] || fail "$build is not a configured build"
+appId=org.example.velkarin
+scratch="$(mktemp -d)"
+sessionDir="$scratch"
+programPid=""
+installed=""
+cleanUp() {
+    [[ -n "$programPid" ]] && kill "$programPid" 2>/dev/null || true
+    # A failed run does not leave the package on the machine.
+    [[ -n "$installed" ]] && dpkg -r velkarin >/dev/null 2>&1 || true
+    endXSession
+    [[ -n "${WINEPREFIX:-}" ]] && wineserver -k 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanUp EXIT
+
+# Ends the program $1 with Escape in its window $2, as a user quits, and
+# expects exit code 0; $3 names it and $4 is its output, for the report.
+quitProgram() {
+    local status
+    holdKeyIn "$2" Escape
+    waitForExit "$1" 30 && status=0 || status=$?
+    programPid=""
+    [[ $status -eq 0 ]] || fail "$3 ended with exit code $status after Escape; its output: $(cat "$4")"
+}
+
+# --- The Debian package -------------------------------------------------------------------------
+cmake --build "$build" --target package
+deb="$build/velkarin_${version}_amd64.deb"
+[[ -f "$deb" ]] || fail "no $deb"
+pass "$(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+# lintian's warnings are printed; only errors fail.
+lintian --fail-on error "$deb" || fail "lintian reports errors in $deb"
+pass "lintian finds no errors"
+
+if [[ "$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)" == "install ok installed" ]]; then
+    fail "velkarin is installed already: remove it first, so that the test sees only what it installs"
+fi
+installed=yes
+dpkg -i "$deb"
+dpkg-query -L velkarin | sort >"$scratch/installed.txt"
+pass "installed, $(wc -l <"$scratch/installed.txt") paths"
+
+desktopFile=/usr/share/applications/velkarin.desktop
+desktop-file-validate "$desktopFile" || fail "desktop-file-validate: $desktopFile"
+appstreamcli validate --no-net "/usr/share/metainfo/$appId.metainfo.xml" || fail "appstreamcli validate"
+pass "desktop entry and AppStream metainfo validate"
+for size in 16 32 48 64 128 256; do
+    icon="/usr/share/icons/hicolor/${size}x${size}/apps/velkarin.png"
+    [[ "$(identify -format '%w %h' "$icon")" == "$size $size" ]] || fail "$icon is not $size x $size"
+done
+
+# What the menu starts (the entry's command through PATH), from a folder with no data/ in it.
+menuCommand="$(sed -n 's/^Exec=//p' "$desktopFile")"
+[[ "$menuCommand" == velkarin ]] || fail "the menu runs '$menuCommand', not velkarin"
+command -v velkarin >/dev/null || fail "velkarin is not on PATH"
+startXvfb 1024x768
+mkdir "$scratch/somewhere"
+(cd "$scratch/somewhere" && exec "$menuCommand" </dev/null >"$scratch/linux.log" 2>&1) &
+programPid=$!
+# LINUX_NO_KEY: see answerStartQuestionNo.
+answerStartQuestionNo "$programPid" "${LINUX_NO_KEY:-n}" || fail "no start question; output: $(cat "$scratch/linux.log")"
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-linux-scene.png" 2>/dev/null || true; fail "installed velkarin shows no scene (screen: $build/package-linux-scene.png)"; }
+read -r windowId _ <<<"$window"
+# Read whole first: grep -q stopping early would fail the pipe.
+windowIcon="$(xprop -id "$windowId" _NET_WM_ICON)"
+[[ "$windowIcon" == *"Icon (48 x 48)"* ]] || fail "the window carries no 48 x 48 _NET_WM_ICON: ${windowIcon:0:200}"
+quitProgram "$programPid" "$windowId" "installed velkarin" "$scratch/linux.log"
+endXSession
+pass "the installed velkarin asks, opens its window with its icon and draws the scene"
+
+dpkg -r velkarin
+installed=""
+statusAfter="$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)"
+[[ -z "$statusAfter" || "$statusAfter" == *not-installed ]] || fail "dpkg still has velkarin: $statusAfter"
+# Every file and link of the package is gone, and so is every folder only it had.
+left=()
+while read -r path; do
+    [[ -e "$path" || -L "$path" ]] || continue
+    [[ -d "$path" && ! -L "$path" && "$(basename "$path")" != velkarin ]] && continue
+    left+=("$path")
+done <"$scratch/installed.txt"
+[[ ${#left[@]} -eq 0 ]] || fail "left after dpkg -r: ${left[*]}"
+pass "dpkg -r leaves nothing of it"
+
+# --- The Windows zip ----------------------------------------------------------------------------
+windowsBuild="$build/mingw"
+if [[ ! -f "$windowsBuild/CMakeCache.txt" ]]; then
+    cmake -S "$root" -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$windowsBuild" --target package
+zip="$windowsBuild/velkarin-$version-win64.zip"
+[[ -f "$zip" ]] || fail "no $zip"
+pass "$(basename "$zip"), $(stat -c %s "$zip") bytes"
+
+mkdir "$scratch/unzipped"
+(cd "$scratch/unzipped" && unzip -q "$zip")
+folder="$scratch/unzipped/velkarin-$version-win64"
+for file in velkarin.exe data/font.bmp data/textura.bmp LICENSE README.txt; do
+    [[ -f "$folder/$file" ]] || fail "the zip has no velkarin-$version-win64/$file"
+done
+exe="$folder/velkarin.exe"
+
+# The resources, read back from the .exe: the icon with the sizes Windows shows,
+# the version record with the one version, the manifest.
+wrestool -x --type=14 "$exe" >"$scratch/icon.ico" || fail "no icon group in velkarin.exe"
+iconSizes="$(icotool -l "$scratch/icon.ico")"
+for size in 16 24 32 48 256; do
+    [[ "$iconSizes" == *"--width=$size --height=$size "* ]] || fail "the .exe's icon has no $size x $size image"
+done
+wrestool -x --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -d '\0' >"$scratch/version.txt" || fail "no version record"
+for text in "ProductName" "Velkarin" "FileDescription" "FileVersion" "$version"; do
+    grep -qa -- "$text" "$scratch/version.txt" || fail "the version record has no '$text'"
+done
+wrestool -x --raw --type=24 "$exe" >"$scratch/manifest.xml" || fail "no manifest"
+grep -q 'Microsoft.Windows.Common-Controls' "$scratch/manifest.xml" || fail "the manifest asks for no common controls 6"
+grep -q '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' "$scratch/manifest.xml" || fail "the manifest names no Windows 10/11"
+if grep -qi 'dpiAware' "$scratch/manifest.xml"; then fail "the manifest changes the DPI behaviour"; fi
+imports="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')"
+for dll in $imports; do
+    case "$dll" in
+        opengl32.dll | glu32.dll | gdi32.dll | user32.dll | winmm.dll | kernel32.dll | msvcrt.dll) ;;
+        *) fail "velkarin.exe imports $dll, which is not a system DLL" ;;
+    esac
+done
+pass "velkarin.exe carries its icon, version $version and manifest, and imports $imports"
+
+# Under Wine, from the unzipped folder: a prefix of its own, the Slovak locale
+# (Wine takes its ANSI code page, Windows-1250, from it) and no window manager.
+export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+localedef -i sk_SK -f UTF-8 "$scratch/sk_SK.UTF-8" || fail "cannot make the sk_SK.UTF-8 locale"
+(unset DISPLAY; wineboot -i && wineserver -w) >"$scratch/wineboot.log" 2>&1 || fail "wineboot: $(cat "$scratch/wineboot.log")"
+# Without a window manager Wine must manage its windows itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wineserver -w
+startXvfb 1024x768
+(cd "$folder" && exec env LOCPATH="$scratch" LC_ALL=sk_SK.UTF-8 wine velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
+programPid=$!
+answerStartQuestionNo "$programPid" || fail "no start question under Wine; log: $(cat "$scratch/wine.log")"
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-wine-scene.png" 2>/dev/null || true; fail "velkarin.exe shows no scene under Wine (screen: $build/package-wine-scene.png)"; }
+read -r windowId _ <<<"$window"
+quitProgram "$programPid" "$windowId" "velkarin.exe under Wine" "$scratch/wine.log"
+pass "velkarin.exe from the unzipped folder draws the scene under Wine"
+echo "test_packages: all passed"
