@@ -7,8 +7,18 @@
 // the driver adds the time from just before it started the child to the
 // child's first presented frame, and the child's peak resident memory from
 // wait4. No figure is judged here: the driver prints them and their ratios.
+//
+// In each round the driver also runs the program as a user meets it (the
+// plain build, its start question a real dialog) and times, from just before
+// the start, the question's appearance on the screen; it then answers No with
+// a key press through XTEST, as a user does, and times the render window's
+// appearance after the answer.
 #include "bench/frame_meter.h"
 #include "tests/support/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +29,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -43,7 +54,14 @@ struct Settings {
     bool privateServer = false;
     bool bareReadsPointer = true;
     std::string dataDirectory = VELKARIN_SOURCE_DIR;
+    std::string questionProgram = VELKARIN_PROGRAM;
+    std::string answerKey = "n";
 };
+
+// The windows the question runs wait for, by their titles.
+const char startQuestionCaption[] = "Start FullScreen?";
+const char renderWindowTitle[] = "Velkarin";
+const double questionStepSeconds = 30.0;
 
 enum LoopKind { velkarinLoop, bareLoop, loopKinds };
 const char* const loopNames[loopKinds] = {"velkarin", "bare"};
@@ -61,14 +79,16 @@ struct RunFigures {
 void PrintUsage(const char* program) {
     std::printf(
         "usage: %s [--alternations N] [--seconds S] [--warmup S] [--long] [--xvfb]\n"
-        "          [--bare-without-pointer] [--data DIR]\n"
+        "          [--bare-without-pointer] [--data DIR] [--question-program PATH] [--answer-key KEY]\n"
         "  --alternations N   runs of each loop, taking turns (default 5)\n"
         "  --seconds S        measured seconds per run (default 3)\n"
         "  --warmup S         seconds after the first frame before measuring (default 0.5)\n"
         "  --long             10 alternations of 10 seconds\n"
         "  --xvfb             start a private Xvfb even when DISPLAY is set\n"
         "  --bare-without-pointer  the bare loop leaves out the per-frame pointer read and re-centring\n"
-        "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n",
+        "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n"
+        "  --question-program PATH  the program whose start question is timed (default the build's velkarin)\n"
+        "  --answer-key KEY   the X key name that answers the question No (default n)\n",
         program);
 }
 
@@ -97,6 +117,10 @@ bool ParseArguments(int argc, char** argv, Settings* settings) {
             ++index;
         } else if (argument == "--data" && hasValue) {
             settings->dataDirectory = argv[++index];
+        } else if (argument == "--question-program" && hasValue) {
+            settings->questionProgram = argv[++index];
+        } else if (argument == "--answer-key" && hasValue) {
+            settings->answerKey = argv[++index];
         } else if (argument == "--long") {
             settings->alternations = 10;
             settings->measuredSeconds = 10.0;
@@ -220,6 +244,84 @@ RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& 
     return figures;
 }
 
+// What one run of the plain program showed: from just before its start to its
+// question on the screen, and from the answer to its render window.
+struct QuestionFigures {
+    bool ok = false;
+    double questionMilliseconds = 0;
+    double windowAfterAnswerMilliseconds = 0;
+};
+
+// True when a viewable window under parent, at any depth, has the name title.
+bool ViewableWindowNamed(Display* screen, Window parent, const char* title) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(screen, parent, &root, &up, &children, &count)) return false;
+    bool found = false;
+    for (unsigned index = 0; index < count && !found; ++index) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        char* name = nullptr;
+        if (XFetchName(screen, children[index], &name) && name != nullptr) {
+            found = std::strcmp(name, title) == 0;
+            XFree(name);
+        }
+        if (!found) found = ViewableWindowNamed(screen, children[index], title);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Polls until a viewable window titled title exists; its time, or -1 at the deadline.
+int64_t AwaitViewableWindow(Display* screen, const char* title, int64_t deadline) {
+    while (MonotonicNanoseconds() < deadline) {
+        if (ViewableWindowNamed(screen, DefaultRootWindow(screen), title)) return MonotonicNanoseconds();
+        usleep(1000);
+    }
+    return -1;
+}
+
+QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std::string& display, KeyCode answer) {
+    QuestionFigures figures;
+    int64_t started = MonotonicNanoseconds();
+    pid_t child = fork();
+    if (child == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        if (chdir(settings.dataDirectory.c_str()) != 0) _exit(126);
+        execl(settings.questionProgram.c_str(), settings.questionProgram.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    if (child < 0) return figures;
+    int64_t deadline = started + (int64_t)(questionStepSeconds * 1e9);
+    int64_t shown = AwaitViewableWindow(screen, startQuestionCaption, deadline);
+    if (shown > 0) {
+        XTestFakeKeyEvent(screen, answer, True, CurrentTime);
+        XTestFakeKeyEvent(screen, answer, False, CurrentTime);
+        XFlush(screen);
+        int64_t answered = MonotonicNanoseconds();
+        int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + (int64_t)(questionStepSeconds * 1e9));
+        if (windowShown > 0) {
+            figures.questionMilliseconds = (shown - started) / 1e6;
+            figures.windowAfterAnswerMilliseconds = (windowShown - answered) / 1e6;
+            figures.ok = true;
+        }
+    }
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // The next run must not find this one's windows.
+    XSync(screen, False);
+    while (ViewableWindowNamed(screen, DefaultRootWindow(screen), renderWindowTitle) ||
+           ViewableWindowNamed(screen, DefaultRootWindow(screen), startQuestionCaption))
+        usleep(1000);
+    return figures;
+}
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -253,11 +355,20 @@ int main(int argc, char** argv) {
     std::printf("display %s%s; the bare loop %s the pointer every frame\n", display.c_str(),
                 server.pid > 0 ? " (private Xvfb 1024x768x24)" : "",
                 settings.bareReadsPointer ? "reads and re-centres" : "leaves out");
+    Display* screen = XOpenDisplay(display.c_str());
+    if (screen == nullptr) {
+        std::fprintf(stderr, "velkarin_bench: cannot connect to %s\n", display.c_str());
+        if (server.pid > 0) StopXvfb(server);
+        return 1;
+    }
+    KeyCode answerKey = XKeysymToKeycode(screen, XStringToKeysym(settings.answerKey.c_str()));
+    std::printf("start question of %s, answered with '%s'\n", settings.questionProgram.c_str(),
+                settings.answerKey.c_str());
     std::printf("\n%-4s %-9s %10s %16s %16s\n", "run", "loop", "fps", "first frame ms", "peak RSS MiB");
     std::fflush(stdout);
 
     std::vector<double> rates[loopKinds], startUps[loopKinds], memories[loopKinds];
-    std::vector<double> roundRatios;
+    std::vector<double> roundRatios, questionTimes, afterAnswerTimes;
     std::string renderer;
     bool allRan = true;
     for (int round = 0; round < settings.alternations; ++round) {
@@ -284,7 +395,20 @@ int main(int argc, char** argv) {
         }
         if (roundFigures[velkarinLoop].ok && roundFigures[bareLoop].ok)
             roundRatios.push_back(roundFigures[velkarinLoop].framesPerSecond / roundFigures[bareLoop].framesPerSecond);
+
+        QuestionFigures question = RunQuestion(settings, screen, display, answerKey);
+        if (!question.ok) {
+            allRan = false;
+            std::printf("%-4d %-9s %10s\n", round + 1, "question", "failed");
+            continue;
+        }
+        questionTimes.push_back(question.questionMilliseconds);
+        afterAnswerTimes.push_back(question.windowAfterAnswerMilliseconds);
+        std::printf("%-4d %-9s start to question %.1f ms, answer to window %.1f ms\n", round + 1, "question",
+                    question.questionMilliseconds, question.windowAfterAnswerMilliseconds);
+        std::fflush(stdout);
     }
+    XCloseDisplay(screen);
     if (server.pid > 0) StopXvfb(server);
 
     if (!renderer.empty()) std::printf("\nGL renderer: %s\n", renderer.c_str());
@@ -303,5 +427,9 @@ int main(int argc, char** argv) {
     std::printf("peak resident memory, MiB    %10.1f %10.1f %10.4f\n", Median(memories[velkarinLoop]),
                 Median(memories[bareLoop]), Median(memories[velkarinLoop]) / Median(memories[bareLoop]));
     std::printf("fps ratio, median of the rounds' ratios: %.4f\n", Median(roundRatios));
+    if (!questionTimes.empty()) {
+        std::printf("start to start question shown, ms   %10.1f\n", Median(questionTimes));
+        std::printf("answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
+    }
     return allRan ? 0 : 1;
 }

@@ -60,11 +60,11 @@ waitForWindow() {
     return 1
 }
 
-# Start question: No (Escape), so it opens its 800 x 600 window.
+# Start question: No (N, as on Windows), so it opens its 800 x 600 window.
 failed() { echo "$1" >&2; cat "$workDir/velkarin.log" >&2; exit 1; }
 box="$(waitForWindow "Start FullScreen?")" || failed "The start question did not appear."
 read -r _ x y w h <<<"$box"
-xdotool mousemove $((x + w / 2)) $((y + h / 4)) key Escape
+xdotool mousemove $((x + w / 2)) $((y + h / 4)) key n
 waitForWindow "Velkarin" >/dev/null || failed "The Velkarin window did not appear."
 # The pointer at the window's middle is where the program keeps it, so the view does not turn.
 xdotool mousemove 400 300

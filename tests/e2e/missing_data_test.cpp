@@ -23,7 +23,7 @@ TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
     emptyDirectory = MakeEmptyDirectory();
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, emptyDirectory));
-    AnswerBox(startQuestionCaption, XK_Escape);
+    AnswerBox(startQuestionCaption, XK_n);
 
     // Each picture is reported under its own file name, the font first; both are
     // tried before the start gives up.
@@ -44,7 +44,7 @@ TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
 }
 
 // With no screen to show a box on, each report goes to standard error as
-// "caption: text" and the box answers as Escape would; the texts are the
+// "caption: text" and the box answers No to a question and OK otherwise; the texts are the
 // program's own, converted from Windows-1250 to UTF-8.
 TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
     emptyDirectory = MakeEmptyDirectory();

@@ -119,7 +119,7 @@ ScreenWindow ProgramRun::AnswerBox(const std::string& caption, KeySym key) {
 }
 
 ScreenWindow ProgramRun::StartWindowed() {
-    AnswerBox(startQuestionCaption, XK_Escape);
+    AnswerBox(startQuestionCaption, XK_n);
     if (HasFailure()) return ScreenWindow();
     return AwaitWindow(windowTitle);
 }

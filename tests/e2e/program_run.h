@@ -37,7 +37,7 @@ protected:
     // Waits for the viewable window named name; fails the test when it does not appear.
     ScreenWindow AwaitWindow(const std::string& name);
     // Waits for the message box with caption, answers it with key (Return for
-    // the default button, Escape for No) and waits until it has closed.
+    // the default button, N for No) and waits until it has closed.
     ScreenWindow AnswerBox(const std::string& caption, KeySym key);
     // Answers the start question and returns the render window that follows.
     ScreenWindow StartWindowed();

@@ -43,8 +43,8 @@ const char windowTitle[] = "Velkarin";
 const char yesKey[] = "Return";
 const char okKey[] = "Return";
 const char noKey[] = "n";
-// Our SDL layer's boxes answer No on Escape.
-const char sdlNoKey[] = "Escape";
+// The Linux build's boxes answer N with No too (Escape does nothing in a Yes/No box).
+const char sdlNoKey[] = "n";
 
 // The fog grey the scene clears to (0.5 of full scale), and how far a 16-bit
 // colour mode, emulated by Wine on a 24-bit screen, may move it.
@@ -188,8 +188,8 @@ SceneLayout Analyse(const Image& area) {
     return layout;
 }
 
-// The Linux build's scene on a screen like the Wine run's, answered No on our
-// SDL box (where Escape is No). Empty image, with the reason in *why, when it
+// The Linux build's scene on a screen like the Wine run's, its start question
+// answered No. Empty image, with the reason in *why, when it
 // could not be had.
 Image LinuxScene(int width, int height, std::string* why) {
     Image scene;
