@@ -62,6 +62,7 @@ struct Settings {
 const char startQuestionCaption[] = "Start FullScreen?";
 const char renderWindowTitle[] = "Velkarin";
 const double questionStepSeconds = 30.0;
+const int64_t answerWaitNanoseconds = 10 * 1000000000LL;
 
 enum LoopKind { velkarinLoop, bareLoop, loopKinds };
 const char* const loopNames[loopKinds] = {"velkarin", "bare"};
@@ -252,6 +253,33 @@ struct QuestionFigures {
     double windowAfterAnswerMilliseconds = 0;
 };
 
+// Windows come and go while the tree is walked; a request about one that has
+// just gone must not end the driver.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// True when the window's title, the UTF-8 one toolkits write or the classic one, is title.
+bool WindowNameIs(Display* screen, Window window, const char* title) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    bool same = false;
+    Atom utf8Name = XInternAtom(screen, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(screen, window, utf8Name, 0, 256, False, AnyPropertyType, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr) {
+        same = format == 8 && std::string((const char*)data, count) == title;
+        XFree(data);
+        if (count > 0) return same;
+    }
+    char* name = nullptr;
+    if (XFetchName(screen, window, &name) && name != nullptr) {
+        same = std::strcmp(name, title) == 0;
+        XFree(name);
+    }
+    return same;
+}
+
 // True when a viewable window under parent, at any depth, has the name title.
 bool ViewableWindowNamed(Display* screen, Window parent, const char* title) {
     Window root = 0, up = 0;
@@ -263,11 +291,7 @@ bool ViewableWindowNamed(Display* screen, Window parent, const char* title) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable)
             continue;
-        char* name = nullptr;
-        if (XFetchName(screen, children[index], &name) && name != nullptr) {
-            found = std::strcmp(name, title) == 0;
-            XFree(name);
-        }
+        found = WindowNameIs(screen, children[index], title);
         if (!found) found = ViewableWindowNamed(screen, children[index], title);
     }
     if (children != nullptr) XFree(children);
@@ -288,6 +312,8 @@ QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std
     int64_t started = MonotonicNanoseconds();
     pid_t child = fork();
     if (child == 0) {
+        // A group of its own, so that whatever it forks ends with it.
+        setpgid(0, 0);
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
@@ -304,14 +330,14 @@ QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std
         XTestFakeKeyEvent(screen, answer, False, CurrentTime);
         XFlush(screen);
         int64_t answered = MonotonicNanoseconds();
-        int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + (int64_t)(questionStepSeconds * 1e9));
-        if (windowShown > 0) {
-            figures.questionMilliseconds = (shown - started) / 1e6;
-            figures.windowAfterAnswerMilliseconds = (windowShown - answered) / 1e6;
-            figures.ok = true;
-        }
+        // A box that does not take the keyboard focus itself (as SDL's did with
+        // no window manager) never gets the answer; its appearance still counts.
+        int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + answerWaitNanoseconds);
+        figures.questionMilliseconds = (shown - started) / 1e6;
+        figures.windowAfterAnswerMilliseconds = windowShown > 0 ? (windowShown - answered) / 1e6 : -1;
+        figures.ok = true;
     }
-    kill(child, SIGKILL);
+    kill(-child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     // The next run must not find this one's windows.
@@ -361,6 +387,7 @@ int main(int argc, char** argv) {
         if (server.pid > 0) StopXvfb(server);
         return 1;
     }
+    XSetErrorHandler(IgnoreXError);
     KeyCode answerKey = XKeysymToKeycode(screen, XStringToKeysym(settings.answerKey.c_str()));
     std::printf("start question of %s, answered with '%s'\n", settings.questionProgram.c_str(),
                 settings.answerKey.c_str());
@@ -403,9 +430,14 @@ int main(int argc, char** argv) {
             continue;
         }
         questionTimes.push_back(question.questionMilliseconds);
-        afterAnswerTimes.push_back(question.windowAfterAnswerMilliseconds);
-        std::printf("%-4d %-9s start to question %.1f ms, answer to window %.1f ms\n", round + 1, "question",
-                    question.questionMilliseconds, question.windowAfterAnswerMilliseconds);
+        if (question.windowAfterAnswerMilliseconds >= 0) {
+            afterAnswerTimes.push_back(question.windowAfterAnswerMilliseconds);
+            std::printf("%-4d %-9s start to question %.1f ms, answer to window %.1f ms\n", round + 1, "question",
+                        question.questionMilliseconds, question.windowAfterAnswerMilliseconds);
+        } else {
+            std::printf("%-4d %-9s start to question %.1f ms, the answer was not taken\n", round + 1, "question",
+                        question.questionMilliseconds);
+        }
         std::fflush(stdout);
     }
     XCloseDisplay(screen);
@@ -429,7 +461,8 @@ int main(int argc, char** argv) {
     std::printf("fps ratio, median of the rounds' ratios: %.4f\n", Median(roundRatios));
     if (!questionTimes.empty()) {
         std::printf("start to start question shown, ms   %10.1f\n", Median(questionTimes));
-        std::printf("answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
+        if (!afterAnswerTimes.empty())
+            std::printf("answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
     }
     return allRan ? 0 : 1;
 }

@@ -82,8 +82,12 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     display = OpenScreen(server.display, reactionSeconds);
     ASSERT_NE(display, nullptr) << "cannot connect to " << server.display;
+    if (underOpenbox) {
+        windowManager = StartOpenbox(server.display, reactionSeconds, ArtifactBase() + ".openbox.log");
+        ASSERT_GT(windowManager, 0) << "openbox did not start on " << server.display;
+    }
     logPath = ArtifactBase() + ".log";
-    program = StartProgram(VELKARIN_BINARY, directory, server.display, logPath);
+    program = StartProgram(VELKARIN_BINARY, directory, server.display, logPath, programEnvironment);
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
 }
 
@@ -230,6 +234,8 @@ void ProgramRun::TearDown() {
     }
     CloseScreen(display);
     display = nullptr;
+    StopOpenbox(windowManager);
+    windowManager = -1;
     StopXvfb(server);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/x_screen.h"
+#include "tests/support/openbox.h"
 #include "tests/support/xvfb.h"
 
 // Captions and the title the program shows.
@@ -26,8 +27,9 @@ extern const double reactionSeconds;
 // and prints their paths.
 class ProgramRun : public ::testing::Test {
 protected:
-    // Starts an X server of screenWidth x screenHeight and the program in directory;
-    // fails the test when either does not come up.
+    // Starts an X server of screenWidth x screenHeight, openbox on it when
+    // underOpenbox is set, and the program in directory with programEnvironment
+    // added to its environment; fails the test when any of them does not come up.
     void Launch(int screenWidth, int screenHeight, const std::string& directory = VELKARIN_SOURCE_DIR);
 
     // Starts the program with no X display at all and environment added, its
@@ -73,7 +75,11 @@ protected:
 
     void TearDown() override;
 
+    bool underOpenbox = false;
+    std::vector<std::string> programEnvironment;
+
     XServer server;
+    pid_t windowManager = -1;
     Display* display = nullptr;
     pid_t program = -1;
     std::string logPath;

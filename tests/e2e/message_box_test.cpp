@@ -1,0 +1,369 @@
+// tests/e2e/message_box_test.cpp -- the program's message boxes as a user meets them, with openbox and with no window manager
+#include "tests/e2e/program_run.h"
+
+#include "tests/support/box_pixels.h"
+#include "tests/support/gtk_text.h"
+
+#include <chrono>
+#include <thread>
+#include <tuple>
+
+namespace {
+
+const int modeWidth = 800;
+const int modeHeight = 600;
+const int largeScreenWidth = 1024;
+const int largeScreenHeight = 768;
+
+// How long a box is watched to see that a key or request it must ignore left it alone.
+const double ignoredInputSeconds = 2;
+
+// The program's texts as the boxes show them (UTF-8).
+const char pictureFailureText[] = "Chyba na\u010D\u00EDtania obr\u00E1zka.";
+
+// A drawn text may come out a few pixels narrower than GTK's ink measure, as
+// the lightest antialiased edge pixels do not count as text.
+const int inkSlack = 4;
+// Columns with no text that separate a box's title from its close button.
+const int titlePartGap = 12;
+
+enum class Desktop { bare, openbox };
+
+std::string DesktopName(Desktop desktop) { return desktop == Desktop::openbox ? "Openbox" : "NoWindowManager"; }
+
+// A box's test: on either desktop, the box's window found, the keyboard focus checked.
+template <typename Param>
+class BoxRun : public ProgramRun, public ::testing::WithParamInterface<Param> {
+protected:
+    void LaunchOn(Desktop desktop, int width, int height, const std::string& directory = VELKARIN_SOURCE_DIR) {
+        underOpenbox = desktop == Desktop::openbox;
+        Launch(width, height, directory);
+    }
+
+    void TearDown() override {
+        ProgramRun::TearDown();
+        RemoveDirectory(emptyDirectory);
+    }
+
+    // Waits for the box captioned caption and for it to have the keyboard focus,
+    // which it must take itself; the pointer is then moved off it, so that no
+    // key reaches it by the pointer.
+    ScreenWindow AwaitFocusedBox(const std::string& caption) {
+        ScreenWindow box = AwaitWindow(caption);
+        if (box.id == 0) return box;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+        while (!HasFocus(box.id)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                Shot();
+                ADD_FAILURE() << "the box \"" << caption << "\" did not take the keyboard focus";
+                return box;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        MovePointer(display, box.x > 10 ? 1 : DisplayWidth(display, 0) - 1, DisplayHeight(display, 0) - 1);
+        return box;
+    }
+
+    // Presses keys down in order and lets them go in the opposite order (Alt+N).
+    void Chord(const std::vector<KeySym>& keys) {
+        for (KeySym key : keys) PressKey(display, key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) ReleaseKey(display, *key);
+    }
+
+    void ExpectClosed(const ScreenWindow& box, const std::string& how) {
+        if (box.id == 0) return;
+        if (!WaitForWindowGone(display, box.id, reactionSeconds)) {
+            Shot();
+            ADD_FAILURE() << "\"" << box.name << "\" stays after " << how;
+        }
+    }
+
+    void ExpectStillOpen(const ScreenWindow& box, const std::string& how) {
+        if (box.id == 0) return;
+        if (WaitForWindowGone(display, box.id, ignoredInputSeconds)) ADD_FAILURE() << "\"" << box.name << "\" closed on " << how;
+    }
+
+    // The box's own pixels.
+    Image ShotOf(const ScreenWindow& box, const std::string& label) {
+        Image shot = Crop(Shot(), PixelArea{box.x, box.y, box.x + box.width, box.y + box.height, 1});
+        KeepForFailure(shot, label);
+        return shot;
+    }
+
+    std::string emptyDirectory;
+
+private:
+    // True when the focus window is window or one of its descendants.
+    bool HasFocus(Window window) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        while (focus != 0 && focus != PointerRoot) {
+            if (focus == window) return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+            if (children != nullptr) XFree(children);
+            if (parent == root) return false;
+            focus = parent;
+        }
+        return false;
+    }
+};
+
+// A box's picture split as a user reads it: its icon, the title line, the
+// message's lines between, the buttons' line.
+struct BoxPicture {
+    PixelArea icon;
+    PixelArea title;  // the caption, without the close button
+    std::vector<PixelArea> messageLines;
+};
+
+BoxPicture ReadBox(const Image& box) {
+    BoxPicture picture;
+    PixelArea whole{0, 0, box.width, box.height, 1};
+    picture.icon = ColourfulPixels(box, whole);
+    std::vector<PixelArea> lines = TextLines(box, whole);
+    if (lines.size() < 3) return picture;
+    // The title line holds the caption and perhaps a close button; the caption is the wider.
+    for (const PixelArea& part : LineParts(box, lines.front(), titlePartGap))
+        if (part.Width() > picture.title.Width()) picture.title = part;
+    // The message stands right of the icon; the icon's own dark pixels are left out.
+    for (size_t index = 1; index + 1 < lines.size(); ++index) {
+        PixelArea line = lines[index];
+        if (!picture.icon.Empty()) {
+            PixelArea rightOfIcon{picture.icon.right, line.top, line.right, line.bottom, 1};
+            std::vector<PixelArea> text = TextLines(box, rightOfIcon);
+            if (text.empty()) continue;
+            line = text.front();
+            for (const PixelArea& more : text) {
+                line.left = std::min(line.left, more.left);
+                line.right = std::max(line.right, more.right);
+            }
+        }
+        picture.messageLines.push_back(line);
+    }
+    return picture;
+}
+
+// The box shows its whole text on one line and its whole caption, as wide as GTK draws them.
+void ExpectWholeTexts(const std::string& display, const Image& box, const std::string& caption,
+                      const std::string& text) {
+    BoxPicture picture = ReadBox(box);
+    int captionWidth = DrawnTextWidth(display, caption, TextPlace::caption);
+    int textWidth = DrawnTextWidth(display, text, TextPlace::message);
+    ASSERT_GT(captionWidth, 0) << "GTK cannot measure texts in the test";
+    EXPECT_GE(picture.title.Width(), captionWidth - inkSlack) << "caption \"" << caption << "\" cut short";
+    EXPECT_LE(picture.title.Width(), captionWidth + inkSlack) << "caption \"" << caption << "\" drawn wider";
+    ASSERT_EQ(picture.messageLines.size(), 1u) << "\"" << text << "\" is not one line";
+    EXPECT_GE(picture.messageLines[0].Width(), textWidth - inkSlack) << "\"" << text << "\" cut short";
+    EXPECT_LE(picture.messageLines[0].Width(), textWidth + inkSlack) << "\"" << text << "\" drawn wider";
+}
+
+// The icon: colourful pixels, which a box's grey title, text and buttons have
+// none of, standing left of the message.
+void ExpectIcon(const Image& box, const std::string& kind) {
+    BoxPicture picture = ReadBox(box);
+    EXPECT_GT(picture.icon.count, 300) << "no " << kind << " icon";
+    EXPECT_LT(picture.icon.right, box.width / 2) << "the " << kind << " icon is not at the left";
+}
+
+// ---------------------------------------------------------------------------
+// The start question answered from the keyboard.
+
+struct StartAnswer {
+    const char* name;
+    std::vector<std::vector<KeySym>> chords;  // pressed one after the other
+    bool fullscreen;                          // Yes: the borderless window covering the screen
+    bool ignoredFirst;                        // Escape and the close request first, which must do nothing
+};
+
+const StartAnswer startAnswers[] = {
+    {"N", {{XK_n}}, false, false},
+    {"AltN", {{XK_Alt_L, XK_n}}, false, false},
+    {"Y", {{XK_y}}, true, false},
+    {"AltY", {{XK_Alt_L, XK_y}}, true, false},
+    {"TabReturn", {{XK_Tab}, {XK_Return}}, false, false},
+    {"TabShiftTabReturn", {{XK_Tab}, {XK_Shift_L, XK_Tab}, {XK_Return}}, true, false},
+    {"RightSpace", {{XK_Right}, {XK_space}}, false, false},
+    {"Return", {{XK_Return}}, true, false},
+    {"EscapeAndCloseDoNothingThenN", {{XK_n}}, false, true},
+};
+
+using StartQuestionKeys = BoxRun<std::tuple<Desktop, StartAnswer>>;
+
+TEST_P(StartQuestionKeys, AnswerLeadsToItsWindow) {
+    auto [desktop, answer] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(desktop, modeWidth, modeHeight));
+    ScreenWindow box = AwaitFocusedBox(startQuestionCaption);
+    ASSERT_FALSE(HasFailure());
+    if (answer.ignoredFirst) {
+        TapKey(display, XK_Escape);
+        ExpectStillOpen(box, "Escape");
+        SendCloseRequest(display, box.id);
+        ExpectStillOpen(box, "the close request");
+    }
+    for (const std::vector<KeySym>& chord : answer.chords) Chord(chord);
+    ExpectClosed(box, answer.name);
+
+    ScreenWindow window = AwaitWindow(windowTitle);
+    ASSERT_FALSE(HasFailure());
+    if (answer.fullscreen) {
+        EXPECT_EQ(window.x, 0);
+        EXPECT_EQ(window.y, 0);
+        EXPECT_EQ(window.width, modeWidth);
+        EXPECT_EQ(window.height, modeHeight);
+        EXPECT_FALSE(WindowAsksForFrame(display, window.id)) << "Yes gave a framed window";
+    } else {
+        EXPECT_EQ(window.width, modeWidth);
+        EXPECT_EQ(window.height, modeHeight);
+        EXPECT_TRUE(WindowAsksForFrame(display, window.id)) << "No gave a borderless window";
+    }
+    FocusRenderWindow(window);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StartQuestionKeys,
+                         ::testing::Combine(::testing::Values(Desktop::bare, Desktop::openbox),
+                                            ::testing::ValuesIn(startAnswers)),
+                         [](const auto& info) {
+                             return DesktopName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---------------------------------------------------------------------------
+// An OK box (a picture that is missing) closed in each way a user can.
+
+enum class Closing { returnKey, escapeKey, closeRequest };
+
+std::string ClosingName(Closing closing) {
+    switch (closing) {
+    case Closing::returnKey: return "Return";
+    case Closing::escapeKey: return "Escape";
+    default: return "CloseRequest";
+    }
+}
+
+using OkBoxClosing = BoxRun<std::tuple<Desktop, Closing>>;
+
+TEST_P(OkBoxClosing, ClosesAndTheProgramGoesOn) {
+    auto [desktop, closing] = GetParam();
+    emptyDirectory = MakeEmptyDirectory();
+    ASSERT_FALSE(emptyDirectory.empty());
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(desktop, modeWidth, modeHeight, emptyDirectory));
+    ScreenWindow question = AwaitFocusedBox(startQuestionCaption);
+    TapKey(display, XK_n);
+    ExpectClosed(question, "N");
+
+    ScreenWindow box = AwaitFocusedBox("data/font.bmp");
+    ASSERT_FALSE(HasFailure());
+    if (closing == Closing::returnKey) TapKey(display, XK_Return);
+    if (closing == Closing::escapeKey) TapKey(display, XK_Escape);
+    if (closing == Closing::closeRequest) SendCloseRequest(display, box.id);
+    ExpectClosed(box, ClosingName(closing));
+
+    // The program goes on to the next picture's report, then the failed start's.
+    for (const char* caption : {"data/textura.bmp", errorCaption}) {
+        ScreenWindow next = AwaitFocusedBox(caption);
+        TapKey(display, XK_Return);
+        ExpectClosed(next, "Return");
+    }
+    EXPECT_EQ(AwaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OkBoxClosing,
+                         ::testing::Combine(::testing::Values(Desktop::bare, Desktop::openbox),
+                                            ::testing::Values(Closing::returnKey, Closing::escapeKey,
+                                                              Closing::closeRequest)),
+                         [](const auto& info) {
+                             return DesktopName(std::get<0>(info.param)) + "_" + ClosingName(std::get<1>(info.param));
+                         });
+
+// ---------------------------------------------------------------------------
+// The picture report's Slovak text, whole in every locale: C, an installed
+// UTF-8 locale, and a UTF-8 locale that is named but not installed.
+
+using BoxTextLocales = BoxRun<std::tuple<Desktop, const char*>>;
+
+TEST_P(BoxTextLocales, PictureReportShowsItsWholeText) {
+    auto [desktop, locale] = GetParam();
+    programEnvironment = {std::string("LANG=") + locale, "LC_ALL=", "LC_CTYPE=", "LC_MESSAGES="};
+    emptyDirectory = MakeEmptyDirectory();
+    ASSERT_FALSE(emptyDirectory.empty());
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(desktop, modeWidth, modeHeight, emptyDirectory));
+    ScreenWindow question = AwaitFocusedBox(startQuestionCaption);
+    TapKey(display, XK_n);
+    ExpectClosed(question, "N");
+
+    ScreenWindow box = AwaitFocusedBox("data/font.bmp");
+    ASSERT_FALSE(HasFailure());
+    ExpectWholeTexts(server.display, ShotOf(box, "picture-report"), "data/font.bmp", pictureFailureText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, BoxTextLocales,
+                         ::testing::Combine(::testing::Values(Desktop::bare, Desktop::openbox),
+                                            ::testing::Values("C", "C.UTF-8", "sk_SK.UTF-8")),
+                         [](const auto& info) {
+                             std::string name = DesktopName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                             for (char& c : name)
+                                 if (c == '.' || c == '-') c = '_';
+                             return name;
+                         });
+
+// ---------------------------------------------------------------------------
+// The way to the window question on a screen without the program's mode: the
+// start question (question icon), the mode failure's explanation under its
+// long caption (error icon), the window question (warning icon).
+
+using BoxLooks = BoxRun<Desktop>;
+
+TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(GetParam(), largeScreenWidth, largeScreenHeight));
+    struct Step {
+        const char* caption;
+        const char* kind;
+        KeySym answer;
+    };
+    const Step steps[] = {
+        {startQuestionCaption, "question", XK_y},
+        {displayModeCaption, "error", XK_Return},
+        {windowFallbackCaption, "warning", XK_y},
+    };
+    std::vector<Image> icons;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.caption);
+        ScreenWindow box = AwaitFocusedBox(step.caption);
+        ASSERT_FALSE(HasFailure());
+        Image shot = ShotOf(box, step.kind);
+        ExpectIcon(shot, step.kind);
+        BoxPicture picture = ReadBox(shot);
+        icons.push_back(Crop(shot, picture.icon));
+        if (std::string(step.caption) == displayModeCaption) {
+            int captionWidth = DrawnTextWidth(server.display, step.caption, TextPlace::caption);
+            ASSERT_GT(captionWidth, 0) << "GTK cannot measure texts in the test";
+            EXPECT_GE(picture.title.Width(), captionWidth - inkSlack) << "the caption is cut short";
+            EXPECT_GT(picture.title.left, 0);
+            EXPECT_LT(picture.title.right, box.width);
+        }
+        TapKey(display, step.answer);
+        ExpectClosed(box, "its answer");
+    }
+    // Each kind has an icon of its own.
+    for (size_t a = 0; a < icons.size(); ++a)
+        for (size_t b = a + 1; b < icons.size(); ++b) {
+            bool sameSize = icons[a].width == icons[b].width && icons[a].height == icons[b].height;
+            EXPECT_TRUE(!sameSize || MeanDifference(icons[a], icons[b]) > 20)
+                << steps[a].kind << " and " << steps[b].kind << " show the same icon";
+        }
+
+    ScreenWindow window = AwaitWindow(windowTitle);
+    ASSERT_FALSE(HasFailure());
+    FocusRenderWindow(window);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, BoxLooks, ::testing::Values(Desktop::bare, Desktop::openbox),
+                         [](const auto& info) { return DesktopName(info.param); });
+
+}  // namespace
