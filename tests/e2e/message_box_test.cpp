@@ -24,8 +24,6 @@ const char pictureFailureText[] = "Chyba na\u010D\u00EDtania obr\u00E1zka.";
 // A drawn text may come out a few pixels narrower than GTK's ink measure, as
 // the lightest antialiased edge pixels do not count as text.
 const int inkSlack = 4;
-// Columns with no text that separate a box's title from its close button.
-const int titlePartGap = 12;
 
 enum class Desktop { bare, openbox };
 
@@ -86,7 +84,7 @@ protected:
 
     // The box's own pixels.
     Image ShotOf(const ScreenWindow& box, const std::string& label) {
-        Image shot = Crop(Shot(), PixelArea{box.x, box.y, box.x + box.width, box.y + box.height, 1});
+        Image shot = DrawnPictureOf(display, box, reactionSeconds);
         KeepForFailure(shot, label);
         return shot;
     }
@@ -113,41 +111,6 @@ private:
     }
 };
 
-// A box's picture split as a user reads it: its icon, the title line, the
-// message's lines between, the buttons' line.
-struct BoxPicture {
-    PixelArea icon;
-    PixelArea title;  // the caption, without the close button
-    std::vector<PixelArea> messageLines;
-};
-
-BoxPicture ReadBox(const Image& box) {
-    BoxPicture picture;
-    PixelArea whole{0, 0, box.width, box.height, 1};
-    picture.icon = ColourfulPixels(box, whole);
-    std::vector<PixelArea> lines = TextLines(box, whole);
-    if (lines.size() < 3) return picture;
-    // The title line holds the caption and perhaps a close button; the caption is the wider.
-    for (const PixelArea& part : LineParts(box, lines.front(), titlePartGap))
-        if (part.Width() > picture.title.Width()) picture.title = part;
-    // The message stands right of the icon; the icon's own dark pixels are left out.
-    for (size_t index = 1; index + 1 < lines.size(); ++index) {
-        PixelArea line = lines[index];
-        if (!picture.icon.Empty()) {
-            PixelArea rightOfIcon{picture.icon.right, line.top, line.right, line.bottom, 1};
-            std::vector<PixelArea> text = TextLines(box, rightOfIcon);
-            if (text.empty()) continue;
-            line = text.front();
-            for (const PixelArea& more : text) {
-                line.left = std::min(line.left, more.left);
-                line.right = std::max(line.right, more.right);
-            }
-        }
-        picture.messageLines.push_back(line);
-    }
-    return picture;
-}
-
 // The box shows its whole text on one line and its whole caption, as wide as GTK draws them.
 void ExpectWholeTexts(const std::string& display, const Image& box, const std::string& caption,
                       const std::string& text) {
@@ -155,19 +118,18 @@ void ExpectWholeTexts(const std::string& display, const Image& box, const std::s
     int captionWidth = DrawnTextWidth(display, caption, TextPlace::caption);
     int textWidth = DrawnTextWidth(display, text, TextPlace::message);
     ASSERT_GT(captionWidth, 0) << "GTK cannot measure texts in the test";
-    EXPECT_GE(picture.title.Width(), captionWidth - inkSlack) << "caption \"" << caption << "\" cut short";
-    EXPECT_LE(picture.title.Width(), captionWidth + inkSlack) << "caption \"" << caption << "\" drawn wider";
+    EXPECT_GE(picture.caption.Width(), captionWidth - inkSlack) << "caption \"" << caption << "\" cut short";
+    EXPECT_LE(picture.caption.Width(), captionWidth + inkSlack) << "caption \"" << caption << "\" drawn wider";
     ASSERT_EQ(picture.messageLines.size(), 1u) << "\"" << text << "\" is not one line";
     EXPECT_GE(picture.messageLines[0].Width(), textWidth - inkSlack) << "\"" << text << "\" cut short";
     EXPECT_LE(picture.messageLines[0].Width(), textWidth + inkSlack) << "\"" << text << "\" drawn wider";
 }
 
-// The icon: colourful pixels, which a box's grey title, text and buttons have
-// none of, standing left of the message.
+// The icon: left of the message, where a box without one shows its background.
 void ExpectIcon(const Image& box, const std::string& kind) {
     BoxPicture picture = ReadBox(box);
-    EXPECT_GT(picture.icon.count, 300) << "no " << kind << " icon";
-    EXPECT_LT(picture.icon.right, box.width / 2) << "the " << kind << " icon is not at the left";
+    EXPECT_EQ(picture.messageLines.size(), 1u) << "the " << kind << " box's text is not one line";
+    EXPECT_GT(picture.icon.count, minimumIconPixels) << "no " << kind << " icon";
 }
 
 // ---------------------------------------------------------------------------
@@ -342,9 +304,9 @@ TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
         if (std::string(step.caption) == displayModeCaption) {
             int captionWidth = DrawnTextWidth(server.display, step.caption, TextPlace::caption);
             ASSERT_GT(captionWidth, 0) << "GTK cannot measure texts in the test";
-            EXPECT_GE(picture.title.Width(), captionWidth - inkSlack) << "the caption is cut short";
-            EXPECT_GT(picture.title.left, 0);
-            EXPECT_LT(picture.title.right, box.width);
+            EXPECT_GE(picture.caption.Width(), captionWidth - inkSlack) << "the caption is cut short";
+            EXPECT_GT(picture.caption.left, 0);
+            EXPECT_LT(picture.caption.right, box.width);
         }
         TapKey(display, step.answer);
         ExpectClosed(box, "its answer");
@@ -353,7 +315,7 @@ TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
     for (size_t a = 0; a < icons.size(); ++a)
         for (size_t b = a + 1; b < icons.size(); ++b) {
             bool sameSize = icons[a].width == icons[b].width && icons[a].height == icons[b].height;
-            EXPECT_TRUE(!sameSize || MeanDifference(icons[a], icons[b]) > 20)
+            EXPECT_TRUE(!sameSize || MeanDifference(icons[a], icons[b]) > distinctIconDifference)
                 << steps[a].kind << " and " << steps[b].kind << " show the same icon";
         }
 

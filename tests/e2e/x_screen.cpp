@@ -261,6 +261,27 @@ Image TakeScreenshot(Display* display) {
     return image;
 }
 
+Image DrawnPictureOf(Display* display, const ScreenWindow& window, double timeoutSeconds) {
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    Image previous;
+    for (;;) {
+        Image shot = TakeScreenshot(display);
+        Image picture;
+        picture.width = std::max(0, std::min(window.width, shot.width - window.x));
+        picture.height = std::max(0, std::min(window.height, shot.height - window.y));
+        for (int y = 0; y < picture.height; ++y) {
+            auto row = shot.rgb.begin() + (size_t(window.y + y) * shot.width + window.x) * 3;
+            picture.rgb.insert(picture.rgb.end(), row, row + size_t(picture.width) * 3);
+        }
+        bool drawn = picture.width > 0 && picture.height > 0 &&
+                     CountUnlike(picture, 0, 0, picture.width, picture.height, picture.At(0, picture.height / 2), 8) > 0;
+        if ((drawn && picture.rgb == previous.rgb && picture.width == previous.width) || Clock::now() > deadline)
+            return picture;
+        previous = picture;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 std::string SaveScreenshot(const Image& image, const std::string& path) {
     std::string ppm = path + ".ppm";
     if (!SavePpm(image, ppm)) return "";

@@ -55,6 +55,10 @@ void SendCloseRequest(Display* display, Window id);
 
 // The whole root window as an image; empty (width 0) when it cannot be read.
 Image TakeScreenshot(Display* display);
+// The window's own pixels once it is drawn: two screenshots a moment apart that
+// are alike and not of one colour (a window not yet drawn shows one colour, or
+// what lay beneath it); the last one taken when timeoutSeconds pass first.
+Image DrawnPictureOf(Display* display, const ScreenWindow& window, double timeoutSeconds);
 // Writes image to path.ppm and, when ImageMagick is at hand, path.png; returns what was written.
 std::string SaveScreenshot(const Image& image, const std::string& path);
 

@@ -1,4 +1,4 @@
-// tests/support/box_pixels.h -- what a screenshot of a message box shows: its icon, its lines of text
+// tests/support/box_pixels.h -- what a screenshot of a message box shows: its caption, its lines of text, its icon
 #pragma once
 
 #include "tests/support/pixels.h"
@@ -15,9 +15,22 @@ struct PixelArea {
     int Height() const { return bottom - top; }
 };
 
-// The bounds of the colourful pixels of area (a channel well apart from
-// another): a box's icon, since its title, text, buttons and background are grey.
-PixelArea ColourfulPixels(const Image& image, const PixelArea& area);
+// A box's picture as a user reads it, top to bottom: the caption in its title
+// bar (without the close button), the lines of the message, and the icon left
+// of them; the buttons' line below is not kept.
+struct BoxPicture {
+    PixelArea caption;
+    std::vector<PixelArea> messageLines;
+    PixelArea icon;  // the pixels left of the message unlike the box's background
+};
+
+// Reads a picture of one box (the box's own pixels, see DrawnPictureOf).
+BoxPicture ReadBox(const Image& box);
+
+// Pixels an icon of a box has at the least, and how far apart (MeanDifference)
+// the pictures of two different icons are at the least.
+extern const int minimumIconPixels;
+extern const double distinctIconDifference;
 
 // The lines of text in area, top to bottom: bands of rows holding dark grey
 // pixels, split where a row holds none; each with the bounds of its dark pixels.
