@@ -56,6 +56,7 @@ struct Settings {
     std::string dataDirectory = VELKARIN_SOURCE_DIR;
     std::string questionProgram = VELKARIN_PROGRAM;
     std::string answerKey = "n";
+    bool questionOnly = false;
 };
 
 // The windows the question runs wait for, by their titles.
@@ -63,6 +64,7 @@ const char startQuestionCaption[] = "Start FullScreen?";
 const char renderWindowTitle[] = "Velkarin";
 const double questionStepSeconds = 30.0;
 const int64_t answerWaitNanoseconds = 10 * 1000000000LL;
+const int64_t focusWaitNanoseconds = 1000000000LL;
 
 enum LoopKind { velkarinLoop, bareLoop, loopKinds };
 const char* const loopNames[loopKinds] = {"velkarin", "bare"};
@@ -81,6 +83,7 @@ void PrintUsage(const char* program) {
     std::printf(
         "usage: %s [--alternations N] [--seconds S] [--warmup S] [--long] [--xvfb]\n"
         "          [--bare-without-pointer] [--data DIR] [--question-program PATH] [--answer-key KEY]\n"
+        "          [--question-only]\n"
         "  --alternations N   runs of each loop, taking turns (default 5)\n"
         "  --seconds S        measured seconds per run (default 3)\n"
         "  --warmup S         seconds after the first frame before measuring (default 0.5)\n"
@@ -89,7 +92,8 @@ void PrintUsage(const char* program) {
         "  --bare-without-pointer  the bare loop leaves out the per-frame pointer read and re-centring\n"
         "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n"
         "  --question-program PATH  the program whose start question is timed (default the build's velkarin)\n"
-        "  --answer-key KEY   the X key name that answers the question No (default n)\n",
+        "  --answer-key KEY   the X key name that answers the question No (default n)\n"
+        "  --question-only    time only the start question, without the two loops\n",
         program);
 }
 
@@ -122,6 +126,8 @@ bool ParseArguments(int argc, char** argv, Settings* settings) {
             settings->questionProgram = argv[++index];
         } else if (argument == "--answer-key" && hasValue) {
             settings->answerKey = argv[++index];
+        } else if (argument == "--question-only") {
+            settings->questionOnly = true;
         } else if (argument == "--long") {
             settings->alternations = 10;
             settings->measuredSeconds = 10.0;
@@ -307,6 +313,26 @@ int64_t AwaitViewableWindow(Display* screen, const char* title, int64_t deadline
     return -1;
 }
 
+// Polls until the keyboard focus is in the window titled title; false at the deadline.
+bool AwaitFocusOn(Display* screen, const char* title, int64_t deadline) {
+    while (MonotonicNanoseconds() < deadline) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(screen, &focus, &revert);
+        while (focus != None && focus != PointerRoot) {
+            if (WindowNameIs(screen, focus, title)) return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(screen, focus, &root, &parent, &children, &count)) break;
+            if (children != nullptr) XFree(children);
+            focus = parent == root ? None : parent;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
 QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std::string& display, KeyCode answer) {
     QuestionFigures figures;
     int64_t started = MonotonicNanoseconds();
@@ -326,6 +352,8 @@ QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std
     int64_t deadline = started + (int64_t)(questionStepSeconds * 1e9);
     int64_t shown = AwaitViewableWindow(screen, startQuestionCaption, deadline);
     if (shown > 0) {
+        // A key sent before the box has taken the keyboard focus would go astray.
+        AwaitFocusOn(screen, startQuestionCaption, shown + focusWaitNanoseconds);
         XTestFakeKeyEvent(screen, answer, True, CurrentTime);
         XTestFakeKeyEvent(screen, answer, False, CurrentTime);
         XFlush(screen);
@@ -405,6 +433,7 @@ int main(int argc, char** argv) {
         if (round % 2 == 1) std::swap(order[0], order[1]);
         RunFigures roundFigures[loopKinds];
         for (LoopKind kind : order) {
+            if (settings.questionOnly) break;
             RunFigures figures = RunChild(kind, settings, display);
             roundFigures[kind] = figures;
             if (!figures.ok) {
@@ -444,6 +473,13 @@ int main(int argc, char** argv) {
     if (server.pid > 0) StopXvfb(server);
 
     if (!renderer.empty()) std::printf("\nGL renderer: %s\n", renderer.c_str());
+    if (settings.questionOnly) {
+        if (questionTimes.empty()) return 1;
+        std::printf("\nmedian start to start question shown, ms   %10.1f\n", Median(questionTimes));
+        if (!afterAnswerTimes.empty())
+            std::printf("median answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
+        return allRan ? 0 : 1;
+    }
     if (rates[velkarinLoop].empty() || rates[bareLoop].empty()) {
         std::printf("no figures: a loop never ran to its end\n");
         return 1;

@@ -1,6 +1,8 @@
 // platform/sdl/gtk_message_box.cpp -- the message box as a GTK 3 dialog, answered from the keyboard as on Windows
 #include "platform/sdl/gtk_message_box.h"
 
+#include <cstdlib>
+
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -26,6 +28,10 @@ bool ToolkitReady() {
         // locale that is named but not installed would fall back to ASCII for
         // the C library. GTK's own texts are UTF-8 whatever the locale.
         gtk_disable_setlocale();
+        // GDK would otherwise load the OpenGL driver to choose its visuals, which
+        // is most of its start-up time; a message box draws nothing with GL. A
+        // setting of the user's own is kept.
+        setenv("GDK_GL", "disable", 0);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
     }
     return toolkitState == ToolkitState::ready;

@@ -16,6 +16,9 @@ const char* const displayModeCaption = "Chyba pri inicializacii grafickeho rezim
 const char* const windowFallbackCaption = "Chyba";
 const char* const errorCaption = "ERROR";
 
+// A private X server has no accessibility bus for GTK's bridge to join.
+const char* const noAccessibilityBus = "NO_AT_BRIDGE=1";
+
 // Generous: the tests run many programs at once on software GL.
 const double reactionSeconds = 20;
 
@@ -87,7 +90,9 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
         ASSERT_GT(windowManager, 0) << "openbox did not start on " << server.display;
     }
     logPath = ArtifactBase() + ".log";
-    program = StartProgram(VELKARIN_BINARY, directory, server.display, logPath, programEnvironment);
+    std::vector<std::string> environment = programEnvironment;
+    environment.push_back(noAccessibilityBus);
+    program = StartProgram(VELKARIN_BINARY, directory, server.display, logPath, environment);
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
 }
 

@@ -19,6 +19,10 @@ extern const char* const displayModeCaption;
 extern const char* const windowFallbackCaption;
 extern const char* const errorCaption;
 
+// The environment entry that keeps GTK from looking for an accessibility bus,
+// which a private X server does not have.
+extern const char* const noAccessibilityBus;
+
 // How long any single thing the program should do may take before a test gives up on it.
 extern const double reactionSeconds;
 

@@ -126,6 +126,8 @@ protected:
         server = StartXvfb(screenWidth, screenHeight);
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
         setenv("DISPLAY", server.display.c_str(), 1);
+        // A private X server has no accessibility bus for GTK's bridge to join.
+        setenv("NO_AT_BRIDGE", "1", 1);
         user = OpenScreen(server.display, userSeconds);
         ASSERT_NE(user, nullptr);
     }

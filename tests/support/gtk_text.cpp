@@ -10,6 +10,8 @@ namespace {
 bool StartToolkit(const std::string& display) {
     static bool started = [&] {
         setenv("DISPLAY", display.c_str(), 1);
+        // A private X server has no accessibility bus for GTK's bridge to join.
+        setenv("NO_AT_BRIDGE", "1", 1);
         gtk_disable_setlocale();
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();

@@ -195,7 +195,9 @@ Image LinuxScene(int width, int height, std::string* why) {
     Image scene;
     XServer server = StartXvfb(width, height);
     Display* screen = server.display.empty() ? nullptr : OpenScreen(server.display);
-    pid_t program = screen ? StartProgram(VELKARIN_BINARY, VELKARIN_SOURCE_DIR, server.display) : -1;
+    // A private X server has no accessibility bus for GTK's bridge to join.
+    pid_t program =
+        screen ? StartProgram(VELKARIN_BINARY, VELKARIN_SOURCE_DIR, server.display, "", {"NO_AT_BRIDGE=1"}) : -1;
     ScreenWindow box, client;
     if (program < 0) {
         *why = "cannot start " VELKARIN_BINARY " on a screen of its own";
