@@ -43,6 +43,23 @@ protected:
         RemoveDirectory(emptyDirectory);
     }
 
+    // Starts the program where its pictures are missing, answers the start
+    // question No and returns the first report, the font picture's, once it has
+    // the focus (id 0 after a failure).
+    ScreenWindow LaunchToPictureReport(Desktop desktop) {
+        emptyDirectory = MakeEmptyDirectory();
+        if (emptyDirectory.empty()) {
+            ADD_FAILURE() << "cannot make an empty directory";
+            return ScreenWindow();
+        }
+        LaunchOn(desktop, modeWidth, modeHeight, emptyDirectory);
+        if (HasFailure()) return ScreenWindow();
+        ScreenWindow question = AwaitFocusedBox(startQuestionCaption);
+        TapKey(display, XK_n);
+        ExpectClosed(question, "N");
+        return AwaitFocusedBox("data/font.bmp");
+    }
+
     // Waits for the box captioned caption and for it to have the keyboard focus,
     // which it must take itself; the pointer is then moved off it, so that no
     // key reaches it by the pointer.
@@ -211,14 +228,7 @@ using OkBoxClosing = BoxRun<std::tuple<Desktop, Closing>>;
 
 TEST_P(OkBoxClosing, ClosesAndTheProgramGoesOn) {
     auto [desktop, closing] = GetParam();
-    emptyDirectory = MakeEmptyDirectory();
-    ASSERT_FALSE(emptyDirectory.empty());
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(desktop, modeWidth, modeHeight, emptyDirectory));
-    ScreenWindow question = AwaitFocusedBox(startQuestionCaption);
-    TapKey(display, XK_n);
-    ExpectClosed(question, "N");
-
-    ScreenWindow box = AwaitFocusedBox("data/font.bmp");
+    ScreenWindow box = LaunchToPictureReport(desktop);
     ASSERT_FALSE(HasFailure());
     if (closing == Closing::returnKey) TapKey(display, XK_Return);
     if (closing == Closing::escapeKey) TapKey(display, XK_Escape);
@@ -251,14 +261,7 @@ using BoxTextLocales = BoxRun<std::tuple<Desktop, const char*>>;
 TEST_P(BoxTextLocales, PictureReportShowsItsWholeText) {
     auto [desktop, locale] = GetParam();
     programEnvironment = {std::string("LANG=") + locale, "LC_ALL=", "LC_CTYPE=", "LC_MESSAGES="};
-    emptyDirectory = MakeEmptyDirectory();
-    ASSERT_FALSE(emptyDirectory.empty());
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(desktop, modeWidth, modeHeight, emptyDirectory));
-    ScreenWindow question = AwaitFocusedBox(startQuestionCaption);
-    TapKey(display, XK_n);
-    ExpectClosed(question, "N");
-
-    ScreenWindow box = AwaitFocusedBox("data/font.bmp");
+    ScreenWindow box = LaunchToPictureReport(desktop);
     ASSERT_FALSE(HasFailure());
     ExpectWholeTexts(server.display, ShotOf(box, "picture-report"), "data/font.bmp", pictureFailureText);
 }
