@@ -352,18 +352,20 @@ QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std
     int64_t deadline = started + (int64_t)(questionStepSeconds * 1e9);
     int64_t shown = AwaitViewableWindow(screen, startQuestionCaption, deadline);
     if (shown > 0) {
-        // A key sent before the box has taken the keyboard focus would go astray.
-        AwaitFocusOn(screen, startQuestionCaption, shown + focusWaitNanoseconds);
-        XTestFakeKeyEvent(screen, answer, True, CurrentTime);
-        XTestFakeKeyEvent(screen, answer, False, CurrentTime);
-        XFlush(screen);
-        int64_t answered = MonotonicNanoseconds();
-        // A box that does not take the keyboard focus itself (as SDL's did with
-        // no window manager) never gets the answer; its appearance still counts.
-        int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + answerWaitNanoseconds);
         figures.questionMilliseconds = (shown - started) / 1e6;
-        figures.windowAfterAnswerMilliseconds = windowShown > 0 ? (windowShown - answered) / 1e6 : -1;
+        figures.windowAfterAnswerMilliseconds = -1;
         figures.ok = true;
+        // A key sent before the box has taken the keyboard focus would go astray;
+        // a box that never takes it (as SDL's did with no window manager) gets
+        // no answer, but its appearance still counts.
+        if (AwaitFocusOn(screen, startQuestionCaption, shown + focusWaitNanoseconds)) {
+            XTestFakeKeyEvent(screen, answer, True, CurrentTime);
+            XTestFakeKeyEvent(screen, answer, False, CurrentTime);
+            XFlush(screen);
+            int64_t answered = MonotonicNanoseconds();
+            int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + answerWaitNanoseconds);
+            if (windowShown > 0) figures.windowAfterAnswerMilliseconds = (windowShown - answered) / 1e6;
+        }
     }
     kill(-child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {

@@ -4,6 +4,9 @@
 #include "tests/support/box_pixels.h"
 #include "tests/support/gtk_text.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
 #include <chrono>
 #include <thread>
 #include <tuple>
@@ -149,6 +152,40 @@ void ExpectIcon(const Image& box, const std::string& kind) {
     EXPECT_GT(picture.icon.count, minimumIconPixels) << "no " << kind << " icon";
 }
 
+// Centred on the screen, of a size of its own that cannot be changed, and,
+// where a window manager runs, one that offers no maximising.
+void ExpectCentredFixedBox(Display* display, const ScreenWindow& box, bool managed) {
+    int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_NEAR(box.x + box.width / 2, screenWidth / 2, 2) << "not centred across";
+    EXPECT_NEAR(box.y + box.height / 2, screenHeight / 2, 2) << "not centred down";
+
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display, box.id, &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << "the box asks for no fixed size";
+    EXPECT_EQ(hints.min_width, hints.max_width);
+    EXPECT_EQ(hints.min_height, hints.max_height);
+    if (!managed) return;
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, box.id, XInternAtom(display, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64, False,
+                                 XA_ATOM, &type, &format, &count, &remaining, &data),
+              Success);
+    EXPECT_GT(count, 0u) << "the window manager lists no actions of the box";
+    Atom maximiseAcross = XInternAtom(display, "_NET_WM_ACTION_MAXIMIZE_HORZ", False);
+    Atom maximiseDown = XInternAtom(display, "_NET_WM_ACTION_MAXIMIZE_VERT", False);
+    for (unsigned long index = 0; index < count; ++index) {
+        Atom action = reinterpret_cast<unsigned long*>(data)[index];
+        EXPECT_NE(action, maximiseAcross) << "the box can be maximised";
+        EXPECT_NE(action, maximiseDown) << "the box can be maximised";
+    }
+    if (data != nullptr) XFree(data);
+}
+
 // ---------------------------------------------------------------------------
 // The start question answered from the keyboard.
 
@@ -279,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, BoxTextLocales,
 // ---------------------------------------------------------------------------
 // The way to the window question on a screen without the program's mode: the
 // start question (question icon), the mode failure's explanation under its
-// long caption (error icon), the window question (warning icon).
+// long caption (error icon), the window question (warning icon); each box
+// centred, of a fixed size, not to be maximised.
 
 using BoxLooks = BoxRun<Desktop>;
 
@@ -300,6 +338,7 @@ TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
         SCOPED_TRACE(step.caption);
         ScreenWindow box = AwaitFocusedBox(step.caption);
         ASSERT_FALSE(HasFailure());
+        ExpectCentredFixedBox(display, box, GetParam() == Desktop::openbox);
         Image shot = ShotOf(box, step.kind);
         ExpectIcon(shot, step.kind);
         BoxPicture picture = ReadBox(shot);
