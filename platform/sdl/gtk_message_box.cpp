@@ -29,7 +29,7 @@ bool ToolkitReady() {
         // the C library. GTK's own texts are UTF-8 whatever the locale.
         gtk_disable_setlocale();
         // GDK would otherwise load the OpenGL driver to choose its visuals, which
-        // is most of its start-up time; a message box draws nothing with GL. A
+        // is about half its start-up time; a message box draws nothing with GL. A
         // setting of the user's own is kept.
         setenv("GDK_GL", "disable", 0);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
@@ -50,10 +50,11 @@ void Answer(BoxRun* run, int answer) {
     g_main_loop_quit(run->loop);
 }
 
-const char answerKey[] = "velkarin-answer";
+// The name under which each button keeps its answer.
+const char answerDataName[] = "velkarin-answer";
 
 void OnButtonClicked(GtkButton* button, gpointer data) {
-    Answer(static_cast<BoxRun*>(data), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), answerKey)));
+    Answer(static_cast<BoxRun*>(data), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), answerDataName)));
 }
 
 // The keys of a Windows message box: Escape closes an OK box (a Yes/No box has
@@ -133,7 +134,7 @@ GtkWidget* AddButton(GtkWidget* buttons, const char* mnemonicLabel, int answer, 
     GtkWidget* button = gtk_button_new_with_mnemonic(mnemonicLabel);
     gtk_widget_set_size_request(button, buttonMinimumWidth, -1);
     gtk_widget_set_can_default(button, TRUE);
-    g_object_set_data(G_OBJECT(button), answerKey, GINT_TO_POINTER(answer));
+    g_object_set_data(G_OBJECT(button), answerDataName, GINT_TO_POINTER(answer));
     g_signal_connect(button, "clicked", G_CALLBACK(OnButtonClicked), run);
     gtk_container_add(GTK_CONTAINER(buttons), button);
     return button;
