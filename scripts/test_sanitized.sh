@@ -30,8 +30,10 @@ ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short$'
 
 # The fuzzer carries its own sanitizers; the preloaded library is not for it.
 unset LD_PRELOAD
+# The build made the fuzz target with clang (tests/bmp/fuzz/).
+fuzz_target="$build/tests/bmp/fuzz-build/bmp_fuzz"
 fuzz_work="$build/bmp_fuzz"
 rm -rf "$fuzz_work"
-CLANGXX="${CLANGXX:-clang++}" "$root/tests/bmp/run_fuzz.sh" "$fuzz_seconds" "$fuzz_work"
+"$root/tests/bmp/run_fuzz.sh" "$fuzz_target" "$fuzz_seconds" "$fuzz_work"
 # Every file that once crashed or misbehaved goes through the fuzz target's own checks too.
-"$fuzz_work/bmp_fuzz" "$root"/tests/bmp/regressions/*.bmp
+"$fuzz_target" "$root"/tests/bmp/regressions/*.bmp

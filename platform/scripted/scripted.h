@@ -92,6 +92,13 @@ extern long scriptedSwapCount;
 extern int scriptedClientWidth;
 extern int scriptedClientHeight;
 
+// When both are above 0, every window made from then on gets this client size
+// instead of the one it asks for, as a desktop with less room would give it.
+// For runs that need frames drawn but not their size: software GL's cost
+// grows with the pixels. 0 x 0 at start.
+extern int scriptedGrantedClientWidth;
+extern int scriptedGrantedClientHeight;
+
 // Frame AdjustWindowRectEx adds around a WS_OVERLAPPEDWINDOW client area,
 // like the platform's: 8 pixels at the sides and bottom, 31 on top.
 enum { scriptedFrameSide = 8, scriptedFrameTop = 31 };

@@ -11,6 +11,8 @@ int scriptedRegisteredClasses;
 int scriptedLiveWindows;
 int scriptedClientWidth;
 int scriptedClientHeight;
+int scriptedGrantedClientWidth;
+int scriptedGrantedClientHeight;
 PlatformWindow* scriptedCurrentWindow;
 
 namespace {
@@ -138,6 +140,10 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) {
         window->clientWidth -= 2 * scriptedFrameSide;
         window->clientHeight -= scriptedFrameTop + scriptedFrameSide;
+    }
+    if (scriptedGrantedClientWidth > 0 && scriptedGrantedClientHeight > 0) {
+        window->clientWidth = scriptedGrantedClientWidth;
+        window->clientHeight = scriptedGrantedClientHeight;
     }
     scriptedCurrentWindow = window;
     scriptedClientWidth = window->clientWidth;

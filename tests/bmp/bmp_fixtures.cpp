@@ -20,16 +20,6 @@ const uint32_t compressionRle4 = 2;
 const uint32_t compressionBitFields = 3;
 const uint32_t compressionJpeg = 4;
 
-void Put16(Bytes& bytes, uint32_t value) {
-    bytes.push_back(uint8_t(value));
-    bytes.push_back(uint8_t(value >> 8));
-}
-
-void Put32(Bytes& bytes, uint32_t value) {
-    Put16(bytes, value & 0xFFFF);
-    Put16(bytes, value >> 16);
-}
-
 Bytes Join(std::initializer_list<Bytes> parts) {
     Bytes joined;
     for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
@@ -41,35 +31,35 @@ Bytes Repeat(uint8_t value, size_t count) { return Bytes(count, value); }
 Bytes InfoHeader(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t compression = compressionNone,
                  uint32_t coloursUsed = 0) {
     Bytes header;
-    Put32(header, 40);
-    Put32(header, uint32_t(width));
-    Put32(header, uint32_t(height));
-    Put16(header, 1);  // planes
-    Put16(header, bitsPerPixel);
-    Put32(header, compression);
-    Put32(header, 0);     // image size, which writers may leave 0
-    Put32(header, 2835);  // pixels per metre, 72 dpi
-    Put32(header, 2835);
-    Put32(header, coloursUsed);
-    Put32(header, 0);  // colours important
+    PutU32(header, 40);
+    PutU32(header, uint32_t(width));
+    PutU32(header, uint32_t(height));
+    PutU16(header, 1);  // planes
+    PutU16(header, bitsPerPixel);
+    PutU32(header, compression);
+    PutU32(header, 0);     // image size, which writers may leave 0
+    PutU32(header, 2835);  // pixels per metre, 72 dpi
+    PutU32(header, 2835);
+    PutU32(header, coloursUsed);
+    PutU32(header, 0);  // colours important
     return header;
 }
 
 Bytes CoreHeader(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     Bytes header;
-    Put32(header, 12);
-    Put16(header, width);
-    Put16(header, height);
-    Put16(header, 1);
-    Put16(header, bitsPerPixel);
+    PutU32(header, 12);
+    PutU16(header, width);
+    PutU16(header, height);
+    PutU16(header, 1);
+    PutU16(header, bitsPerPixel);
     return header;
 }
 
 Bytes FileHeader(size_t fileBytes, size_t pixelOffset) {
     Bytes header = {'B', 'M'};
-    Put32(header, uint32_t(fileBytes));
-    Put32(header, 0);  // reserved
-    Put32(header, uint32_t(pixelOffset));
+    PutU32(header, uint32_t(fileBytes));
+    PutU32(header, 0);  // reserved
+    PutU32(header, uint32_t(pixelOffset));
     return header;
 }
 
@@ -89,9 +79,9 @@ Bytes Entry3(uint8_t red, uint8_t green, uint8_t blue) { return {blue, green, re
 
 Bytes Masks(uint32_t red, uint32_t green, uint32_t blue) {
     Bytes masks;
-    Put32(masks, red);
-    Put32(masks, green);
-    Put32(masks, blue);
+    PutU32(masks, red);
+    PutU32(masks, green);
+    PutU32(masks, blue);
     return masks;
 }
 
@@ -389,11 +379,4 @@ std::vector<ReportCase> ReportCases() {
                      conversionErrorReport});
 
     return cases;
-}
-
-bool WriteBytes(const std::string& path, const Bytes& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
 }

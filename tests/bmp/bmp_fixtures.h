@@ -1,12 +1,14 @@
 // tests/bmp/bmp_fixtures.h -- small BMP files built byte by byte, with what the loader must make of them
 #pragma once
 
+#include "tests/support/bmp_files.h"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = FileBytes;
 
 // A file the loader must accept: the picture it must hand over, red, green,
 // blue, bottom row first, rows packed.
@@ -39,6 +41,3 @@ std::vector<ReportCase> ReportCases();
 extern const char* const unknownFormatReport;
 extern const char* const outOfMemoryReport;
 extern const char* const conversionErrorReport;
-
-// Writes bytes to path; false when the file cannot be written.
-bool WriteBytes(const std::string& path, const Bytes& bytes);

@@ -21,7 +21,7 @@ std::string TempPath(const std::string& name) {
 // Goes through a real file, as the program does.
 RgbImage* LoadBytes(const std::string& name, const Bytes& bytes) {
     std::string path = TempPath(name + ".bmp");
-    EXPECT_TRUE(WriteBytes(path, bytes)) << path;
+    EXPECT_TRUE(WriteFileBytes(path, bytes)) << path;
     RgbImage* image = LoadBmpImage(path.c_str());
     unlink(path.c_str());
     return image;
@@ -95,7 +95,7 @@ TEST(BmpOpenFailure, MissingFile) {
 
 TEST(BmpOpenFailure, EmptyFile) {
     std::string path = TempPath("empty.bmp");
-    ASSERT_TRUE(WriteBytes(path, {}));
+    ASSERT_TRUE(WriteFileBytes(path, {}));
     EXPECT_EQ(LoadBmpImage(path.c_str()), nullptr);
     unlink(path.c_str());
     ExpectOneReport(OpenFailureText(path));
@@ -131,7 +131,7 @@ TEST(BmpOpenFailure, LongPathIsCutToFitTheReport) {
 // A file larger than any picture we accept is not read whole.
 TEST(BmpSizeLimit, FileLargerThanTheBoundIsOutOfMemory) {
     std::string path = TempPath("huge.bmp");
-    ASSERT_TRUE(WriteBytes(path, {'B', 'M'}));
+    ASSERT_TRUE(WriteFileBytes(path, {'B', 'M'}));
     ASSERT_EQ(truncate(path.c_str(), (off_t(512) << 20) + 1), 0);
     EXPECT_EQ(LoadBmpImage(path.c_str()), nullptr);
     unlink(path.c_str());

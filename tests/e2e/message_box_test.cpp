@@ -1,8 +1,9 @@
 // tests/e2e/message_box_test.cpp -- the program's message boxes as a user meets them, with openbox and with no window manager
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #include "tests/support/box_pixels.h"
 #include "tests/support/gtk_text.h"
+#include "tests/support/scratch_folder.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -28,34 +29,33 @@ const char pictureFailureText[] = "Chyba na\u010D\u00EDtania obr\u00E1zka.";
 // the lightest antialiased edge pixels do not count as text.
 const int inkSlack = 4;
 
-enum class Desktop { bare, openbox };
-
-std::string DesktopName(Desktop desktop) { return desktop == Desktop::openbox ? "Openbox" : "NoWindowManager"; }
+// The desktop's name in a test's name.
+std::string NameOf(WindowManager manager) { return manager == WindowManager::none ? "NoWindowManager" : "Openbox"; }
 
 // A box's test: on either desktop, the box's window found, the keyboard focus checked.
 template <typename Param>
 class BoxRun : public ProgramRun, public ::testing::WithParamInterface<Param> {
 protected:
-    void LaunchOn(Desktop desktop, int width, int height, const std::string& directory = VELKARIN_SOURCE_DIR) {
-        underOpenbox = desktop == Desktop::openbox;
+    void LaunchOn(WindowManager manager, int width, int height, const std::string& directory = VELKARIN_SOURCE_DIR) {
+        windowManager = manager;
         Launch(width, height, directory);
     }
 
     void TearDown() override {
         ProgramRun::TearDown();
-        RemoveDirectory(emptyDirectory);
+        RemoveScratchFolder(emptyDirectory);
     }
 
     // Starts the program where its pictures are missing, answers the start
     // question No and returns the first report, the font picture's, once it has
     // the focus (id 0 after a failure).
-    ScreenWindow LaunchToPictureReport(Desktop desktop) {
-        emptyDirectory = MakeEmptyDirectory();
+    ScreenWindow LaunchToPictureReport(WindowManager manager) {
+        emptyDirectory = MakeScratchFolder("e2e-boxes");
         if (emptyDirectory.empty()) {
             ADD_FAILURE() << "cannot make an empty directory";
             return ScreenWindow();
         }
-        LaunchOn(desktop, modeWidth, modeHeight, emptyDirectory);
+        LaunchOn(manager, modeWidth, modeHeight, emptyDirectory);
         if (HasFailure()) return ScreenWindow();
         ScreenWindow question = AwaitFocusedBox(startQuestionCaption);
         TapKey(display, XK_n);
@@ -69,14 +69,10 @@ protected:
     ScreenWindow AwaitFocusedBox(const std::string& caption) {
         ScreenWindow box = AwaitWindow(caption);
         if (box.id == 0) return box;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
-        while (!HasFocus(box.id)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Shot();
-                ADD_FAILURE() << "the box \"" << caption << "\" did not take the keyboard focus";
-                return box;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!WaitForFocus(display, box.id, reactionSeconds)) {
+            Shot();
+            ADD_FAILURE() << "the box \"" << caption << "\" did not take the keyboard focus";
+            return box;
         }
         MovePointer(display, box.x > 10 ? 1 : DisplayWidth(display, 0) - 1, DisplayHeight(display, 0) - 1);
         return box;
@@ -111,24 +107,6 @@ protected:
 
     std::string emptyDirectory;
 
-private:
-    // True when the focus window is window or one of its descendants.
-    bool HasFocus(Window window) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        while (focus != 0 && focus != PointerRoot) {
-            if (focus == window) return true;
-            Window root = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
-            if (children != nullptr) XFree(children);
-            if (parent == root) return false;
-            focus = parent;
-        }
-        return false;
-    }
 };
 
 // The box shows its whole text on one line and its whole caption, as wide as GTK draws them.
@@ -208,11 +186,11 @@ const StartAnswer startAnswers[] = {
     {"EscapeAndCloseDoNothingThenN", {{XK_n}}, false, true},
 };
 
-using StartQuestionKeys = BoxRun<std::tuple<Desktop, StartAnswer>>;
+using StartQuestionKeys = BoxRun<std::tuple<WindowManager, StartAnswer>>;
 
 TEST_P(StartQuestionKeys, AnswerLeadsToItsWindow) {
-    auto [desktop, answer] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(LaunchOn(desktop, modeWidth, modeHeight));
+    auto [manager, answer] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LaunchOn(manager, modeWidth, modeHeight));
     ScreenWindow box = AwaitFocusedBox(startQuestionCaption);
     ASSERT_FALSE(HasFailure());
     if (answer.ignoredFirst) {
@@ -242,10 +220,10 @@ TEST_P(StartQuestionKeys, AnswerLeadsToItsWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, StartQuestionKeys,
-                         ::testing::Combine(::testing::Values(Desktop::bare, Desktop::openbox),
+                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox),
                                             ::testing::ValuesIn(startAnswers)),
                          [](const auto& info) {
-                             return DesktopName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                             return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
 // ---------------------------------------------------------------------------
@@ -261,11 +239,11 @@ std::string ClosingName(Closing closing) {
     }
 }
 
-using OkBoxClosing = BoxRun<std::tuple<Desktop, Closing>>;
+using OkBoxClosing = BoxRun<std::tuple<WindowManager, Closing>>;
 
 TEST_P(OkBoxClosing, ClosesAndTheProgramGoesOn) {
-    auto [desktop, closing] = GetParam();
-    ScreenWindow box = LaunchToPictureReport(desktop);
+    auto [manager, closing] = GetParam();
+    ScreenWindow box = LaunchToPictureReport(manager);
     ASSERT_FALSE(HasFailure());
     if (closing == Closing::returnKey) TapKey(display, XK_Return);
     if (closing == Closing::escapeKey) TapKey(display, XK_Escape);
@@ -282,32 +260,32 @@ TEST_P(OkBoxClosing, ClosesAndTheProgramGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OkBoxClosing,
-                         ::testing::Combine(::testing::Values(Desktop::bare, Desktop::openbox),
+                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox),
                                             ::testing::Values(Closing::returnKey, Closing::escapeKey,
                                                               Closing::closeRequest)),
                          [](const auto& info) {
-                             return DesktopName(std::get<0>(info.param)) + "_" + ClosingName(std::get<1>(info.param));
+                             return NameOf(std::get<0>(info.param)) + "_" + ClosingName(std::get<1>(info.param));
                          });
 
 // ---------------------------------------------------------------------------
 // The picture report's Slovak text, whole in every locale: C, an installed
 // UTF-8 locale, and a UTF-8 locale that is named but not installed.
 
-using BoxTextLocales = BoxRun<std::tuple<Desktop, const char*>>;
+using BoxTextLocales = BoxRun<std::tuple<WindowManager, const char*>>;
 
 TEST_P(BoxTextLocales, PictureReportShowsItsWholeText) {
-    auto [desktop, locale] = GetParam();
+    auto [manager, locale] = GetParam();
     programEnvironment = {std::string("LANG=") + locale, "LC_ALL=", "LC_CTYPE=", "LC_MESSAGES="};
-    ScreenWindow box = LaunchToPictureReport(desktop);
+    ScreenWindow box = LaunchToPictureReport(manager);
     ASSERT_FALSE(HasFailure());
     ExpectWholeTexts(server.display, ShotOf(box, "picture-report"), "data/font.bmp", pictureFailureText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, BoxTextLocales,
-                         ::testing::Combine(::testing::Values(Desktop::bare, Desktop::openbox),
+                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox),
                                             ::testing::Values("C", "C.UTF-8", "sk_SK.UTF-8")),
                          [](const auto& info) {
-                             std::string name = DesktopName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                             std::string name = NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
                              for (char& c : name)
                                  if (c == '.' || c == '-') c = '_';
                              return name;
@@ -319,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, BoxTextLocales,
 // long caption (error icon), the window question (warning icon); each box
 // centred, of a fixed size, not to be maximised.
 
-using BoxLooks = BoxRun<Desktop>;
+using BoxLooks = BoxRun<WindowManager>;
 
 TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
     ASSERT_NO_FATAL_FAILURE(LaunchOn(GetParam(), largeScreenWidth, largeScreenHeight));
@@ -338,7 +316,7 @@ TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
         SCOPED_TRACE(step.caption);
         ScreenWindow box = AwaitFocusedBox(step.caption);
         ASSERT_FALSE(HasFailure());
-        ExpectCentredFixedBox(display, box, GetParam() == Desktop::openbox);
+        ExpectCentredFixedBox(display, box, GetParam() == WindowManager::openbox);
         Image shot = ShotOf(box, step.kind);
         ExpectIcon(shot, step.kind);
         BoxPicture picture = ReadBox(shot);
@@ -367,7 +345,7 @@ TEST_P(BoxLooks, IconsOfEachKindAndTheLongCaptionWhole) {
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, BoxLooks, ::testing::Values(Desktop::bare, Desktop::openbox),
-                         [](const auto& info) { return DesktopName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Desktops, BoxLooks, ::testing::Values(WindowManager::none, WindowManager::openbox),
+                         [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 // tests/e2e/missing_data_test.cpp -- started where its pictures are missing, the program reports each and ends
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 #include <cstring>
 #include <fstream>
@@ -14,13 +15,19 @@ class MissingDataTest : public ProgramRun {
 protected:
     void TearDown() override {
         ProgramRun::TearDown();
-        RemoveDirectory(emptyDirectory);
+        RemoveScratchFolder(emptyDirectory);
     }
     std::string emptyDirectory;
 };
 
-TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
-    emptyDirectory = MakeEmptyDirectory();
+// The same under each desktop the suite is instantiated with.
+class MissingDataOnDesktop : public MissingDataTest, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { windowManager = GetParam(); }
+};
+
+TEST_P(MissingDataOnDesktop, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
+    emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, emptyDirectory));
     AnswerBox(startQuestionCaption, XK_n);
@@ -44,10 +51,11 @@ TEST_F(MissingDataTest, ReportsBothPicturesThenTheFailedStartAndEndsWithZero) {
 }
 
 // With no screen to show a box on, each report goes to standard error as
-// "caption: text" and the box answers No to a question and OK otherwise; the texts are the
-// program's own, converted from Windows-1250 to UTF-8.
+// "caption: text" and the box answers No to a question and OK otherwise; the
+// texts are the program's own, converted from Windows-1250 to UTF-8. There is
+// no desktop, so no window manager either: the case runs once.
 TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
-    emptyDirectory = MakeEmptyDirectory();
+    emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(emptyDirectory, {"SDL_VIDEODRIVER=offscreen"}));
     EXPECT_EQ(AwaitExit(), 0);
@@ -67,5 +75,7 @@ TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
         if (at != std::string::npos) from = at + std::strlen(report);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MissingDataOnDesktop, ::testing::ValuesIn(everyDesktop), DesktopName);
 
 }  // namespace

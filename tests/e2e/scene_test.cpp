@@ -1,13 +1,19 @@
 // tests/e2e/scene_test.cpp -- what the running program shows, and how held keys and buttons change it
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
+// The render window's client area, which the screenshots below cover.
 const int screenWidth = 800;
 const int screenHeight = 600;
+// With no window manager the screen is the window's size; a manager's frame
+// needs room around the window on a larger one.
+const int framedScreenWidth = 1024;
+const int framedScreenHeight = 768;
 
 // The fog grey 0.5 comes out as 127 or 128 per channel.
 const Rgb fogGrey = {128, 128, 128};
@@ -33,28 +39,30 @@ const int skyBottom = 75;
 // Where the cubes are seen from the start view.
 const int fieldTop = 80;
 
+// Where each help line is drawn and how many cells it takes; the overlay's
+// unit test reads the texts themselves back glyph by glyph.
 struct HelpLine {
     int column;
     int row;
-    const char* text;  // null for the credit line, whose wording is the author's
+    int cells;  // 0 for the credit line, whose wording is the author's
 };
 
 const HelpLine helpLines[] = {
-    {18, 3, "Program: Velkarin"},
-    {13, 4, nullptr},
-    {15, 6, "Control keys:"},
-    {20, 7, "L - lighting off"},
-    {20, 8, "T - texturing off"},
-    {20, 9, "F - fog off"},
-    {20, 10, "R - reset camera"},
-    {20, 11, "H - help"},
-    {20, 12, "mouse, button on mouse - moving"},
-    {20, 13, "arrow, Page Up,Page Down - moving"},
-    {20, 14, "shift - slow moving"},
-    {15, 16, "Equation for fog:"},
-    {20, 17, "1 - exponencial"},
-    {20, 18, "2 - exponencial to power of 2"},
-    {20, 19, "3 - linear"},
+    {18, 3, 17},
+    {13, 4, 0},
+    {15, 6, 13},
+    {20, 7, 16},
+    {20, 8, 17},
+    {20, 9, 11},
+    {20, 10, 16},
+    {20, 11, 8},
+    {20, 12, 31},
+    {20, 13, 33},
+    {20, 14, 19},
+    {15, 16, 17},
+    {20, 17, 15},
+    {20, 18, 29},
+    {20, 19, 10},
 };
 const int emptyHelpRows[] = {5, 15};
 const int creditRow = 4;
@@ -87,13 +95,25 @@ double LayoutAgreement(const Image& a, const Image& b) {
     return blocks == 0 ? 0 : double(agreeing) / blocks;
 }
 
-class SceneTest : public ProgramRun {
+// One run of the scene under a desktop; the screenshots show the client area.
+class SceneRun : public ProgramRun {
 protected:
-    // Starts framed on a screen of the window's size and waits for the first frames.
+    // The window manager the run is to have.
+    virtual WindowManager Desktop() const = 0;
+
+    // Starts framed on a screen of the window's size (larger when a window
+    // manager frames it) and waits for the first frames.
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight));
+        windowManager = Desktop();
+        if (windowManager == WindowManager::none)
+            ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight));
+        else
+            ASSERT_NO_FATAL_FAILURE(Launch(framedScreenWidth, framedScreenHeight));
         window = StartWindowed();
         ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(window.width, screenWidth);
+        ASSERT_EQ(window.height, screenHeight);
+        shotArea = window;
         FocusRenderWindow(window);
         ASSERT_TRUE(ShotUntil([](const Image& shot) { return SkyIs(shot, fogGrey); }, reactionSeconds, &start))
             << "the fog grey never filled the space above the cubes";
@@ -110,7 +130,12 @@ protected:
     Image start;
 };
 
-TEST_F(SceneTest, StartViewShowsCubesInGreyFogAndTheFrameRateTopLeft) {
+class SceneTest : public SceneRun, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    WindowManager Desktop() const override { return GetParam(); }
+};
+
+TEST_P(SceneTest, StartViewShowsCubesInGreyFogAndTheFrameRateTopLeft) {
     // Cubes: plenty of the field differs from the fog, and the top band is pure fog.
     EXPECT_GT(SceneCoverage(start), screenWidth * screenHeight / 20);
     EXPECT_TRUE(SkyIs(start, fogGrey));
@@ -139,10 +164,13 @@ struct FlyInput {
 
 void PrintTo(const FlyInput& input, std::ostream* out) { *out << input.name; }
 
-class FlyTest : public SceneTest, public ::testing::WithParamInterface<FlyInput> {};
+class FlyTest : public SceneRun, public ::testing::WithParamInterface<std::tuple<WindowManager, FlyInput>> {
+protected:
+    WindowManager Desktop() const override { return std::get<0>(GetParam()); }
+};
 
 TEST_P(FlyTest, HeldFliesForwardAndRResetsTheView) {
-    const FlyInput& input = GetParam();
+    const FlyInput& input = std::get<1>(GetParam());
     const int startCoverage = SceneCoverage(start);
     ASSERT_GT(startCoverage, 0);
 
@@ -174,10 +202,15 @@ TEST_P(FlyTest, HeldFliesForwardAndRResetsTheView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FlyTest,
-                         ::testing::Values(FlyInput{"UpArrow", false, XK_Up}, FlyInput{"LeftButton", true, 0}),
-                         [](const ::testing::TestParamInfo<FlyInput>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(everyDesktop),
+                                            ::testing::Values(FlyInput{"UpArrow", false, XK_Up},
+                                                              FlyInput{"LeftButton", true, 0})),
+                         [](const ::testing::TestParamInfo<std::tuple<WindowManager, FlyInput>>& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    WindowManagerName(std::get<0>(info.param));
+                         });
 
-TEST_F(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
+TEST_P(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
     Image fogless;
     bool blackened = HoldKeyUntil(XK_f, [](const Image& shot) { return SkyIs(shot, black); }, &fogless);
     EXPECT_TRUE(blackened) << "the background did not turn black; top right is "
@@ -193,9 +226,9 @@ TEST_F(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
     QuitAndExpectZero();
 }
 
-TEST_F(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
+TEST_P(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
     const HelpLine& first = helpLines[0];
-    const int firstRight = (first.column + int(std::strlen(first.text))) * cellWidth;
+    const int firstRight = (first.column + first.cells) * cellWidth;
     auto firstLineShown = [&](const Image& shot) {
         return CountBright(shot, first.column * cellWidth, RowTop(first.row), firstRight, RowTop(first.row) + glyphSize,
                            textFloor) > 20;
@@ -210,18 +243,18 @@ TEST_F(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
     KeepForFailure(help, "help");
 
     for (const HelpLine& line : helpLines) {
-        SCOPED_TRACE(line.text != nullptr ? line.text : "credit line");
+        SCOPED_TRACE("help row " + std::to_string(line.row));
         int top = RowTop(line.row);
         int left = line.column * cellWidth;
-        int length = line.text != nullptr ? int(std::strlen(line.text)) : 0;
+        int length = line.cells;
         // The last glyph square starts at the last cell and is wider than the cell.
-        int right = line.text != nullptr ? left + (length - 1) * cellWidth + glyphSize : screenWidth;
+        int right = length > 0 ? left + (length - 1) * cellWidth + glyphSize : screenWidth;
         int gained = CountBright(help, left, top, right, top + glyphSize, textFloor) -
                      CountBright(before, left, top, right, top + glyphSize, textFloor);
-        EXPECT_GE(gained, line.text != nullptr ? minimumLightPerCharacter * length : 20) << "row " << line.row << " shows too little text";
+        EXPECT_GE(gained, length > 0 ? minimumLightPerCharacter * length : 20) << "row " << line.row << " shows too little text";
         EXPECT_EQ(CountBright(help, 0, top, left, top + glyphSize, textFloor), 0)
             << "light pixels left of column " << line.column << " in row " << line.row;
-        if (line.text != nullptr) {
+        if (length > 0) {
             EXPECT_EQ(CountBright(help, right, top, screenWidth, top + glyphSize, textFloor), 0)
                 << "light pixels right of the text in row " << line.row;
         }
@@ -259,5 +292,7 @@ TEST_F(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
 
     QuitAndExpectZero();
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SceneTest, ::testing::ValuesIn(everyDesktop), DesktopName);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // tests/e2e/startup_test.cpp -- the start question, the window it leads to, mode switching and ending the program
-#include "tests/e2e/program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -9,38 +9,55 @@ const int modeHeight = 600;
 const int largeScreenWidth = 1024;
 const int largeScreenHeight = 768;
 
-void ExpectFramedWindow(Display* display, const ScreenWindow& window) {
+void ExpectFramedWindow(Display* display, WindowManager manager, const ScreenWindow& window) {
     EXPECT_EQ(window.width, modeWidth);
     EXPECT_EQ(window.height, modeHeight);
-    // With no window manager nothing draws a frame, so the client area is the
-    // window and sits where the outer window was put.
-    EXPECT_EQ(window.x, 0);
-    EXPECT_EQ(window.y, 0);
     EXPECT_TRUE(WindowAsksForFrame(display, window.id)) << "the window asks for no frame";
+    if (manager == WindowManager::none) {
+        // With no window manager nothing draws a frame, so the client area is the
+        // window and sits where the outer window was put.
+        EXPECT_EQ(window.frame, window.id);
+        EXPECT_EQ(window.x, 0);
+        EXPECT_EQ(window.y, 0);
+    } else {
+        // The manager's frame holds the client area, with its caption above it.
+        EXPECT_NE(window.frame, window.id) << "the window manager did not frame the window";
+        EXPECT_LE(window.frameX, window.x);
+        EXPECT_LT(window.frameY, window.y);
+        EXPECT_GE(window.frameX + window.frameWidth, window.x + window.width);
+        EXPECT_GE(window.frameY + window.frameHeight, window.y + window.height);
+    }
 }
 
 void ExpectScreenCovered(Display* display, const ScreenWindow& window) {
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     EXPECT_EQ(window.x, 0);
     EXPECT_EQ(window.y, 0);
-    EXPECT_EQ(window.width, DisplayWidth(display, DefaultScreen(display)));
-    EXPECT_EQ(window.height, DisplayHeight(display, DefaultScreen(display)));
+    EXPECT_EQ(window.width, screenWidth);
+    EXPECT_EQ(window.height, screenHeight);
+    // Nothing around it either: a window manager's frame, if any, is the window's own size.
+    EXPECT_EQ(window.frameX, 0);
+    EXPECT_EQ(window.frameY, 0);
+    EXPECT_EQ(window.frameWidth, screenWidth);
+    EXPECT_EQ(window.frameHeight, screenHeight);
     EXPECT_FALSE(WindowAsksForFrame(display, window.id)) << "the fullscreen window asks for a frame";
 }
 
-using StartupTest = ProgramRun;
+using StartupTest = ProgramRunUnder;
 
-TEST_F(StartupTest, AnsweredNoOpensFramedWindowAndEscapeEndsWithZero) {
+TEST_P(StartupTest, AnsweredNoOpensFramedWindowAndEscapeEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
     ScreenWindow window = StartWindowed();
     ASSERT_FALSE(HasFailure());
-    ExpectFramedWindow(display, window);
+    ExpectFramedWindow(display, windowManager, window);
 
     FocusRenderWindow(window);
     EXPECT_EQ(EndWithEscape(), 0);
     EXPECT_TRUE(WaitForWindowGone(display, window.id, reactionSeconds));
 }
 
-TEST_F(StartupTest, AnsweredYesOnScreenOfTheModeCoversTheScreenBorderless) {
+TEST_P(StartupTest, AnsweredYesOnScreenOfTheModeCoversTheScreenBorderless) {
     ASSERT_NO_FATAL_FAILURE(Launch(modeWidth, modeHeight));
     ScreenWindow window = StartFullscreen();
     ASSERT_FALSE(HasFailure());
@@ -52,7 +69,7 @@ TEST_F(StartupTest, AnsweredYesOnScreenOfTheModeCoversTheScreenBorderless) {
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
-TEST_F(StartupTest, AnsweredYesOnLargerScreenExplainsThenYesGivesFramedWindow) {
+TEST_P(StartupTest, AnsweredYesOnLargerScreenExplainsThenYesGivesFramedWindow) {
     ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
     AnswerBox(startQuestionCaption, XK_Return);
     // The explanation comes first and alone; the question only after it is closed.
@@ -64,7 +81,7 @@ TEST_F(StartupTest, AnsweredYesOnLargerScreenExplainsThenYesGivesFramedWindow) {
     AnswerBox(windowFallbackCaption, XK_Return);
     ScreenWindow window = AwaitWindow(windowTitle);
     ASSERT_FALSE(HasFailure());
-    ExpectFramedWindow(display, window);
+    ExpectFramedWindow(display, windowManager, window);
     // The desktop mode was never changed.
     EXPECT_EQ(DisplayWidth(display, DefaultScreen(display)), largeScreenWidth);
     EXPECT_EQ(DisplayHeight(display, DefaultScreen(display)), largeScreenHeight);
@@ -73,7 +90,7 @@ TEST_F(StartupTest, AnsweredYesOnLargerScreenExplainsThenYesGivesFramedWindow) {
     EXPECT_EQ(AwaitExit(), 0);
 }
 
-TEST_F(StartupTest, AnsweredNoToTheWindowQuestionSaysGoodbyeAndEndsWithZero) {
+TEST_P(StartupTest, AnsweredNoToTheWindowQuestionSaysGoodbyeAndEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
     AnswerBox(startQuestionCaption, XK_Return);
     AnswerBox(displayModeCaption, XK_Return);
@@ -85,7 +102,7 @@ TEST_F(StartupTest, AnsweredNoToTheWindowQuestionSaysGoodbyeAndEndsWithZero) {
     EXPECT_EQ(AwaitExit(), 0);
 }
 
-TEST_F(StartupTest, CloseRequestEndsWithZero) {
+TEST_P(StartupTest, CloseRequestEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(Launch(modeWidth, modeHeight));
     ScreenWindow window = StartWindowed();
     ASSERT_FALSE(HasFailure());
@@ -93,11 +110,11 @@ TEST_F(StartupTest, CloseRequestEndsWithZero) {
     EXPECT_EQ(AwaitExit(), 0);
 }
 
-TEST_F(StartupTest, F1RecreatesTheWindowInTheOtherMode) {
+TEST_P(StartupTest, F1RecreatesTheWindowInTheOtherMode) {
     ASSERT_NO_FATAL_FAILURE(Launch(modeWidth, modeHeight));
     ScreenWindow windowed = StartWindowed();
     ASSERT_FALSE(HasFailure());
-    ExpectFramedWindow(display, windowed);
+    ExpectFramedWindow(display, windowManager, windowed);
 
     // Each switch tears the window down and makes a new one in the other mode.
     ScreenWindow previous = windowed;
@@ -111,7 +128,7 @@ TEST_F(StartupTest, F1RecreatesTheWindowInTheOtherMode) {
         if (toFullscreen)
             ExpectScreenCovered(display, next);
         else
-            ExpectFramedWindow(display, next);
+            ExpectFramedWindow(display, windowManager, next);
         previous = next;
     }
 
@@ -119,7 +136,7 @@ TEST_F(StartupTest, F1RecreatesTheWindowInTheOtherMode) {
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
-TEST_F(StartupTest, F1OnLargerScreenOffersTheWindowAgain) {
+TEST_P(StartupTest, F1OnLargerScreenOffersTheWindowAgain) {
     ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
     ScreenWindow windowed = StartWindowed();
     ASSERT_FALSE(HasFailure());
@@ -132,10 +149,12 @@ TEST_F(StartupTest, F1OnLargerScreenOffersTheWindowAgain) {
     AnswerBox(windowFallbackCaption, XK_Return);
     ScreenWindow again = AwaitWindow(windowTitle);
     ASSERT_FALSE(HasFailure());
-    ExpectFramedWindow(display, again);
+    ExpectFramedWindow(display, windowManager, again);
 
     FocusRenderWindow(again);
     EXPECT_EQ(EndWithEscape(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, StartupTest, ::testing::ValuesIn(everyDesktop), DesktopName);
 
 }  // namespace

@@ -125,6 +125,77 @@ TEST_F(OverlayTextsTest, HelpLinesUseTheirGlyphSets) {
     }
 }
 
+// The sixteen texts of a frame drawn with H held at 75 frames per second,
+// each from its first cell, in its glyph set and colour. The tests pin the
+// texts here and nowhere else.
+struct DrawnText {
+    int column;
+    int row;
+    int set;
+    Rgb colour;
+    const char* text;
+};
+
+const DrawnText heldHelpTexts[] = {
+    {0, 0, 0, white, "75."},
+    {18, 3, 0, white, "Program: Velkarin"},
+    {13, 4, 0, creditTint, "by the Velkarin authors - www.example.org/velkarin"},
+    {15, 6, 0, white, "Control keys:"},
+    {20, 7, 1, white, "L - lighting off"},
+    {20, 8, 1, white, "T - texturing off"},
+    {20, 9, 1, white, "F - fog off"},
+    {20, 10, 1, white, "R - reset camera"},
+    {20, 11, 1, white, "H - help"},
+    {20, 12, 1, white, "mouse, button on mouse - moving"},
+    {20, 13, 1, white, "arrow, Page Up,Page Down - moving"},
+    {20, 14, 1, white, "shift - slow moving"},
+    {15, 16, 0, white, "Equation for fog:"},
+    {20, 17, 1, white, "1 - exponencial"},
+    {20, 18, 1, white, "2 - exponencial to power of 2"},
+    {20, 19, 1, white, "3 - linear"},
+};
+
+// The characters drawn in row from column on, read back glyph by glyph from a
+// CellColour font drawn in colour: each cell's own part of its square (the
+// 6 units between the overlaps of its neighbours) names the glyph drawn
+// there. Reading stops at the first cell with no glyph; a glyph outside set
+// reads as a character no text holds.
+std::string ReadDrawnText(const Image& screen, int column, int row, int set, Rgb colour) {
+    const int advance = 11;
+    const int overlap = 16 - advance;
+    std::string text;
+    for (int cell = column; advance * cell + 16 <= screen.width; ++cell) {
+        int x = advance * cell, y = 16 * row;
+        Rgb drawn = Mean(screen, x + overlap + 1, y + 4, x + advance - 1, y + 12);
+        // The texel as it was before the current colour scaled it.
+        Rgb texel = {drawn.r * 255 / colour.r, drawn.g * 255 / colour.g, drawn.b * 255 / colour.b};
+        int glyph = GlyphOfColour(texel);
+        if (glyph < 0) break;
+        int inSet = glyph - 128 * set;
+        text += inSet >= 0 && inSet < 128 - 32 ? char(inSet + 32) : '\x7f';
+    }
+    return text;
+}
+
+TEST_F(OverlayTextsTest, HeldHDrawsExactlyTheSixteenTexts) {
+    Begin(CellColour);
+    framesPerSecond = 75.0f;
+    keys[helpKey] = true;
+    DrawOverlayTexts();
+    Image screen = Screen();
+
+    std::set<int> rows;
+    for (const DrawnText& expected : heldHelpTexts) {
+        SCOPED_TRACE("row " + std::to_string(expected.row));
+        rows.insert(expected.row);
+        EXPECT_EQ(ReadDrawnText(screen, expected.column, expected.row, expected.set, expected.colour), expected.text);
+        // Nothing drawn before the text in its row.
+        EXPECT_EQ(InkIn(screen, 0, 16 * expected.row, 11 * expected.column, 16 * expected.row + 16), 0);
+    }
+    EXPECT_EQ(rows.size(), 16u);
+    EXPECT_EQ(RowsWithInk(screen), rows);
+}
+
 TEST_F(OverlayTextsTest, TheCreditLineIsTintedAndEveryOtherTextWhite) {
     // Overlapping ink would add up; this font's glyphs do not overlap.
     Begin(WhiteWithinAdvance);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names Xlib's macros would clash with.
-#include "tests/e2e/x_screen.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/box_pixels.h"
 #include "tests/support/xvfb.h"
 
@@ -144,9 +144,7 @@ protected:
         std::thread player([&] {
             ScreenWindow box;
             if (!WaitForWindow(user, caption, userSeconds, &box)) return;
-            for (int tries = 0; tries < 500 && !Focused(box.id); ++tries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            focused = Focused(box.id);
+            focused = WaitForFocus(user, box.id, userSeconds);
             if (shot != nullptr) *shot = DrawnPictureOf(user, box, userSeconds);
             act(box);
         });
@@ -159,13 +157,6 @@ protected:
         for (KeySym key : chord) PressKey(user, key);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (auto key = chord.rbegin(); key != chord.rend(); ++key) ReleaseKey(user, *key);
-    }
-
-    bool Focused(Window box) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(user, &focus, &revert);
-        return focus == box;
     }
 
     static constexpr int screenWidth = 800, screenHeight = 600;

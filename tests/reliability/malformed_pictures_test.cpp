@@ -1,6 +1,7 @@
 // tests/reliability/malformed_pictures_test.cpp -- the real program started on broken picture files: its reports, exit code 0, nothing else
-#include "tests/e2e/program_run.h"
-#include "tests/reliability/picture_bytes.h"
+#include "tests/support/program_run.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -121,13 +122,13 @@ std::string ReadLog(const std::string& path) {
 class MalformedPicture : public ProgramRun, public ::testing::WithParamInterface<MalformedCase> {
 protected:
     void SetUp() override {
-        folder = MakeFolderWithData();
+        folder = MakeScratchFolder("reliability", true);
         ASSERT_FALSE(folder.empty());
         ASSERT_TRUE(MakePictures(folder, GetParam()));
     }
     void TearDown() override {
         ProgramRun::TearDown();
-        RemoveFolder(folder);
+        RemoveScratchFolder(folder);
     }
 
     // Fails the test when a named window other than the allowed ones is on the screen.

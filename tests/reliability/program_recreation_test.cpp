@@ -1,7 +1,8 @@
 // tests/reliability/program_recreation_test.cpp -- the real program switched by F1 again and again under Xvfb: it holds no more each time
-#include "tests/e2e/program_run.h"
-#include "tests/reliability/picture_bytes.h"
-#include "tests/reliability/process_usage.h"
+#include "tests/support/program_run.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/process_usage.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
@@ -32,14 +33,6 @@ const long residentGrowthAllowanceKilobytes = 3072;
 // Colormaps that SDL 2.26 makes for every OpenGL window it creates and
 // leaves behind when the window is destroyed (a plain SDL program shows it).
 const long sdlColormapsPerWindow = 2;
-
-#if defined(__SANITIZE_ADDRESS__)
-// The program under test carries AddressSanitizer too, whose quarantine
-// makes resident memory grow with any allocation; LeakSanitizer checks it instead.
-const bool residentMemoryIsMeaningful = false;
-#else
-const bool residentMemoryIsMeaningful = true;
-#endif
 
 // What the program holds at one moment: in its process and in the X server.
 struct Holdings {
@@ -105,7 +98,7 @@ private:
 class ProgramRecreation : public ProgramRun {
 protected:
     void SetUp() override {
-        folder = MakeFolderWithData();
+        folder = MakeScratchFolder("reliability", true);
         ASSERT_FALSE(folder.empty());
         // A private copy of the pictures: only this program's reads are seen.
         for (const char* picture : {"data/font.bmp", "data/textura.bmp"}) {
@@ -117,7 +110,7 @@ protected:
     }
     void TearDown() override {
         ProgramRun::TearDown();
-        RemoveFolder(folder);
+        RemoveScratchFolder(folder);
     }
 
     // Waits for a render window other than previous; fails the test when none comes.

@@ -1,6 +1,7 @@
 // tests/reliability/recreation_test.cpp -- a hundred F1 switches in a row: nothing accumulates, the cursor count comes back, the pictures are read anew each time
-#include "tests/reliability/picture_bytes.h"
-#include "tests/reliability/process_usage.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/process_usage.h"
 #include "tests/reliability/scripted_program.h"
 
 #include "platform/scripted/scripted.h"
@@ -36,14 +37,6 @@ const int pictureSide = 16;
 Rgb FontColour(int creation) { return Rgb{200, (37 * creation) % 256, 40}; }
 Rgb SurfaceColour(int creation) { return Rgb{(37 * creation) % 256, 90, 210}; }
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in quarantine, so resident memory
-// grows with any allocation at all; LeakSanitizer checks this build instead.
-const bool residentMemoryIsMeaningful = false;
-#else
-const bool residentMemoryIsMeaningful = true;
-#endif
-
 // The colour of the lower-left texel of a texture of the current context.
 Rgb FirstTexel(GLuint texture) {
     GLint previous = 0;
@@ -58,25 +51,16 @@ Rgb FirstTexel(GLuint texture) {
 class Recreation : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeFolderWithData();
-        ASSERT_FALSE(folder.empty());
-        previousFolder = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_FALSE(EnterScratchFolder("reliability", true).empty());
         ASSERT_TRUE(WritePictures(0));
     }
-    void TearDown() override {
-        if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) ADD_FAILURE() << "cannot go back";
-        RemoveFolder(folder);
-    }
+    void TearDown() override { EXPECT_TRUE(LeaveScratchFolder()) << "cannot go back"; }
 
     // The pictures that the creation numbered creation is to read.
     static bool WritePictures(int creation) {
         return WriteFileBytes("data/font.bmp", SolidPicture24(pictureSide, FontColour(creation))) &&
                WriteFileBytes("data/textura.bmp", SolidPicture24(pictureSide, SurfaceColour(creation)));
     }
-
-    std::string folder;
-    std::string previousFolder;
 };
 
 struct Usage {

@@ -1,5 +1,5 @@
 // tests/reliability/soak_test.cpp -- 100,000 frames of the whole program: memory, descriptors and GL names stay put, the spin keeps its step
-#include "tests/reliability/process_usage.h"
+#include "tests/support/process_usage.h"
 #include "tests/reliability/scripted_program.h"
 
 #include "motion/motion.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +17,12 @@
 namespace {
 
 const long soakFrames = 100000;
+// The window is granted a small client area: software GL's cost grows with
+// the pixels, while growth in memory, descriptors, lists and textures, and the
+// spin, show on a small picture as on a large one. The frame-rate text and
+// the cube field scale with it (the overlay's 800 x 600 units span the viewport).
+const int soakClientWidth = 64;
+const int soakClientHeight = 48;
 // The first frames do one-time work (Mesa compiles its shader variants,
 // allocators take their pools); the soak is measured from here on.
 const long settlingFrames = 2000;
@@ -33,22 +40,15 @@ const long residentGrowthAllowanceKilobytes = 2048;
 
 // Pictures of the same view at the same spin angle agree within this, but
 // for a few pixels on the cubes' outlines, which move by a hundredth of a
-// pixel between two angles that round differently.
+// pixel between two angles that round differently: 50 of the 800 x 600
+// window's pixels, a share that holds on any client size.
 const int pictureTolerance = 6;
-const int outlinePixelAllowance = 50;
+const double outlinePixelShare = 50.0 / (800 * 600);
 // Ten frames later the cubes have turned by 2 degrees, which shows.
 const long framesToAVisibleTurn = 10;
 
 // The journal gets nothing per frame; it is cleared now and then all the same.
 const long journalClearingPolls = 10000;
-
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in quarantine, so resident memory
-// grows with any allocation at all; LeakSanitizer checks this build instead.
-const bool residentMemoryIsMeaningful = false;
-#else
-const bool residentMemoryIsMeaningful = true;
-#endif
 
 // The render window's pixels, read into storage made before the soak, so
 // that reading them allocates nothing while memory is being compared.
@@ -59,6 +59,11 @@ Pixels PictureStorage(void) { return Pixels(size_t(scriptedClientWidth) * script
 void ReadPicture(Pixels& into) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, scriptedClientWidth, scriptedClientHeight, GL_RGB, GL_UNSIGNED_BYTE, into.data());
+}
+
+// The outline pixels allowed to differ on a picture of width x height, at least one.
+int OutlinePixelAllowance(int width, int height) {
+    return std::max(1, int(std::lround(outlinePixelShare * width * height)));
 }
 
 int CountDifferingPixels(const Pixels& a, const Pixels& b, int tolerance) {
@@ -89,7 +94,14 @@ Snapshot TakeSnapshot(void) {
 }
 
 TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
+    // Mesa's software rasterizer hands each frame to a thread per core; on so
+    // small a picture the hand-offs cost more than the drawing, so it draws in
+    // this thread. Read when the first context is made, which is below.
+    setenv("LP_NUM_THREADS", "0", 0);
     scriptedAnswers = {IDNO};
+    scriptedGrantedClientWidth = soakClientWidth;
+    scriptedGrantedClientHeight = soakClientHeight;
+    int clientWidth = 0, clientHeight = 0;
     Snapshot settled;
     Snapshot last;
     Pixels settledPicture, sameAngleAtTheEnd, turnedAtTheEnd;
@@ -116,6 +128,8 @@ TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
         previousSpin = spinAngle;
 
         if (framesDrawn == 1) {
+            clientWidth = scriptedClientWidth;
+            clientHeight = scriptedClientHeight;
             settledPicture = PictureStorage();
             sameAngleAtTheEnd = PictureStorage();
             turnedAtTheEnd = PictureStorage();
@@ -143,6 +157,12 @@ TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
     };
     EXPECT_EQ(RunProgram(), 0);
 
+    int outlineAllowance = OutlinePixelAllowance(clientWidth, clientHeight);
+    int sameAngleDifference = CountDifferingPixels(sameAngleAtTheEnd, settledPicture, pictureTolerance);
+    int turnedDifference = CountDifferingPixels(turnedAtTheEnd, sameAngleAtTheEnd, pictureTolerance);
+    std::cout << "client area " << clientWidth << " x " << clientHeight << ": the same angle differs in "
+              << sameAngleDifference << " pixels (allowed " << outlineAllowance << "), " << framesToAVisibleTurn
+              << " frames later in " << turnedDifference << "\n";
     std::cout << "after " << settlingFrames << " frames: " << settled.residentKilobytes << " kB resident, "
               << settled.descriptors << " descriptors, " << settled.names.lists << " display lists, "
               << settled.names.textures << " textures\n"
@@ -170,11 +190,12 @@ TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
 
     // Back at the settled frame's angle, the picture is the settled one.
     ASSERT_GE(sameAngleSpin, 0.0f) << "no frame of the last turn came back to " << settled.spin;
-    EXPECT_LE(CountDifferingPixels(sameAngleAtTheEnd, settledPicture, pictureTolerance), outlinePixelAllowance)
-        << "spin " << sameAngleSpin << " against " << settled.spin;
+    EXPECT_EQ(clientWidth, soakClientWidth);
+    EXPECT_EQ(clientHeight, soakClientHeight);
+    EXPECT_LE(sameAngleDifference, outlineAllowance) << "spin " << sameAngleSpin << " against " << settled.spin;
     // And the cubes still turn there.
     ASSERT_LE(sameAngleFrame + framesToAVisibleTurn, soakFrames);
-    EXPECT_GT(CountDifferingPixels(turnedAtTheEnd, sameAngleAtTheEnd, pictureTolerance), 20 * outlinePixelAllowance);
+    EXPECT_GT(turnedDifference, 20 * outlineAllowance);
 
     // Nothing moved the camera, and nothing is left behind.
     EXPECT_TRUE(CameraIsFinite());

@@ -1,7 +1,8 @@
 // tests/render/cube_test.cpp -- the cube model drawn on a real context and read back
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
-#include "tests/render/picture_files.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ class CubeFaceTest : public CubeTest {
 protected:
     void SetUp() override {
         CubeTest::SetUp();
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(WriteQuadrantPicture("data/textura.bmp", 8));
         ASSERT_TRUE(WriteQuadrantPicture("data/font.bmp", 8));
         ASSERT_TRUE(LoadTextures());
@@ -51,7 +52,7 @@ protected:
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     }
     void TearDown() override {
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
         CubeTest::TearDown();
     }
 };
@@ -176,7 +177,7 @@ class CubeLightTest : public CubeTest {
 protected:
     void SetUp() override {
         CubeTest::SetUp();
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(WriteBothPictures(8));
         ResizeViewport(viewSize, viewSize);
         ASSERT_TRUE(InitRenderer());
@@ -190,7 +191,7 @@ protected:
         glTranslatef(0.0f, 0.0f, -7.0f);
     }
     void TearDown() override {
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
         CubeTest::TearDown();
     }
     Image DrawTurned(float degrees) {

@@ -4,7 +4,8 @@
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
 #include "shell/shell.h"
-#include "tests/render/picture_files.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ Rgb Fogged(double r, double g, double b, double factor) {
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(WriteBothPictures(8));
         ASSERT_TRUE(ScriptedBeginGL(width, height));
         scriptedHasPerformanceCounter = true;
@@ -60,7 +61,7 @@ protected:
     }
     void TearDown() override {
         ScriptedEndGL();
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
     }
 
     // One frame 20 ms after the previous one, with the given keys held.

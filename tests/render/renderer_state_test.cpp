@@ -1,31 +1,121 @@
 // tests/render/renderer_state_test.cpp -- the fixed GL state and the projection, read back from a real context
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
-#include "tests/render/picture_files.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
 class RendererStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(ScriptedBeginGL(800, 600));
     }
     void TearDown() override {
         ScriptedEndGL();
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
     }
 };
 
-void ExpectVector(GLenum what, const GLfloat* actual, std::initializer_list<float> expected) {
-    SCOPED_TRACE(what);
-    int i = 0;
-    for (float value : expected) EXPECT_NEAR(actual[i++], value, 1e-6) << "component " << i - 1;
+// How a piece of state is read back.
+enum class Query { enabled, integer, floats, light0, frontMaterial };
+
+// One piece of GL state and the values it must read back as.
+struct StateRow {
+    const char* name;
+    Query query;
+    GLenum what;
+    std::vector<float> expected;
+};
+
+// The state as the context reads it back, as many values as the row expects.
+std::vector<float> ReadState(const StateRow& row) {
+    GLfloat values[16] = {};
+    GLint integer = 0;
+    switch (row.query) {
+    case Query::enabled:
+        values[0] = glIsEnabled(row.what) ? 1.0f : 0.0f;
+        break;
+    case Query::integer:
+        glGetIntegerv(row.what, &integer);
+        values[0] = float(integer);
+        break;
+    case Query::floats:
+        glGetFloatv(row.what, values);
+        break;
+    case Query::light0:
+        glGetLightfv(GL_LIGHT0, row.what, values);
+        break;
+    case Query::frontMaterial:
+        glGetMaterialfv(GL_FRONT, row.what, values);
+        break;
+    }
+    return std::vector<float>(values, values + row.expected.size());
 }
+
+void ExpectState(const std::vector<StateRow>& rows) {
+    for (const StateRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<float> actual = ReadState(row);
+        for (size_t i = 0; i < row.expected.size(); ++i)
+            EXPECT_NEAR(actual[i], row.expected[i], 1e-6) << "component " << i;
+    }
+}
+
+const float on = 1.0f;
+const float off = 0.0f;
+
+// What InitRenderer leaves, every frame's starting point.
+const std::vector<StateRow> fixedState = {
+    {"texturing", Query::enabled, GL_TEXTURE_2D, {on}},
+    {"depth test", Query::enabled, GL_DEPTH_TEST, {on}},
+    {"light 0", Query::enabled, GL_LIGHT0, {on}},
+    {"fog", Query::enabled, GL_FOG, {on}},
+    {"lighting", Query::enabled, GL_LIGHTING, {off}},
+    {"face culling", Query::enabled, GL_CULL_FACE, {off}},
+    {"normalising", Query::enabled, GL_NORMALIZE, {off}},
+    {"shade model", Query::integer, GL_SHADE_MODEL, {float(GL_SMOOTH)}},
+    {"depth function", Query::integer, GL_DEPTH_FUNC, {float(GL_LEQUAL)}},
+    {"perspective hint", Query::integer, GL_PERSPECTIVE_CORRECTION_HINT, {float(GL_NICEST)}},
+    {"fog hint", Query::integer, GL_FOG_HINT, {float(GL_DONT_CARE)}},
+    {"fog mode", Query::integer, GL_FOG_MODE, {float(GL_EXP)}},
+    {"unpack alignment", Query::integer, GL_UNPACK_ALIGNMENT, {4}},
+    {"clear colour", Query::floats, GL_COLOR_CLEAR_VALUE, {0.5f, 0.5f, 0.5f, 0.5f}},
+    {"clear depth", Query::floats, GL_DEPTH_CLEAR_VALUE, {1.0f}},
+    {"ambient light", Query::floats, GL_LIGHT_MODEL_AMBIENT, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {"light 0 diffuse", Query::light0, GL_DIFFUSE, {1.0f, 1.0f, 1.0f, 1.0f}},
+    // Stored in eye coordinates; the modelview matrix was the identity.
+    {"light 0 position", Query::light0, GL_POSITION, {0.0f, 0.0f, 1.0f, 0.0f}},
+    // Light 0 keeps its black ambient and the material no specular.
+    {"light 0 ambient", Query::light0, GL_AMBIENT, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {"material ambient", Query::frontMaterial, GL_AMBIENT, {1.0f, 1.0f, 1.0f, 1.0f}},
+    {"material diffuse", Query::frontMaterial, GL_DIFFUSE, {1.0f, 1.0f, 1.0f, 1.0f}},
+    {"material specular", Query::frontMaterial, GL_SPECULAR, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {"fog colour", Query::floats, GL_FOG_COLOR, {0.5f, 0.5f, 0.5f, 1.0f}},
+    {"fog density", Query::floats, GL_FOG_DENSITY, {0.1f}},
+    {"fog start", Query::floats, GL_FOG_START, {1.0f}},
+    {"fog end", Query::floats, GL_FOG_END, {30.0f}},
+};
+
+// The context's own defaults, which a failed InitRenderer must leave as they are.
+const std::vector<StateRow> defaultState = {
+    {"texturing", Query::enabled, GL_TEXTURE_2D, {off}},
+    {"depth test", Query::enabled, GL_DEPTH_TEST, {off}},
+    {"light 0", Query::enabled, GL_LIGHT0, {off}},
+    {"fog", Query::enabled, GL_FOG, {off}},
+    {"clear colour", Query::floats, GL_COLOR_CLEAR_VALUE, {0.0f, 0.0f, 0.0f, 0.0f}},
+    {"fog density", Query::floats, GL_FOG_DENSITY, {1.0f}},
+    {"fog end", Query::floats, GL_FOG_END, {1.0f}},
+    {"fog colour", Query::floats, GL_FOG_COLOR, {0.0f, 0.0f, 0.0f, 0.0f}},
+    {"light 0 position", Query::light0, GL_POSITION, {0.0f, 0.0f, 1.0f, 0.0f}},
+    {"depth function", Query::integer, GL_DEPTH_FUNC, {float(GL_LESS)}},
+};
 
 TEST_F(RendererStateTest, InitRendererSetsTheFixedState) {
     ASSERT_TRUE(WriteBothPictures(8));
@@ -33,57 +123,7 @@ TEST_F(RendererStateTest, InitRendererSetsTheFixedState) {
     ASSERT_TRUE(InitRenderer());
     EXPECT_TRUE(scriptedMessageBoxes.empty());
 
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
-    EXPECT_TRUE(glIsEnabled(GL_FOG));
-    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
-
-    GLint value = 0;
-    glGetIntegerv(GL_SHADE_MODEL, &value);
-    EXPECT_EQ(value, GL_SMOOTH);
-    glGetIntegerv(GL_DEPTH_FUNC, &value);
-    EXPECT_EQ(value, GL_LEQUAL);
-    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &value);
-    EXPECT_EQ(value, GL_NICEST);
-    glGetIntegerv(GL_FOG_HINT, &value);
-    EXPECT_EQ(value, GL_DONT_CARE);
-    glGetIntegerv(GL_FOG_MODE, &value);
-    EXPECT_EQ(value, GL_EXP);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
-    EXPECT_EQ(value, 4);
-
-    GLfloat v[4] = {};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, v);
-    ExpectVector(GL_COLOR_CLEAR_VALUE, v, {0.5f, 0.5f, 0.5f, 0.5f});
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, v);
-    ExpectVector(GL_DEPTH_CLEAR_VALUE, v, {1.0f});
-    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, v);
-    ExpectVector(GL_LIGHT_MODEL_AMBIENT, v, {0.0f, 0.0f, 0.0f, 1.0f});
-    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, v);
-    ExpectVector(GL_DIFFUSE, v, {1.0f, 1.0f, 1.0f, 1.0f});
-    // Stored in eye coordinates; the modelview matrix was the identity.
-    glGetLightfv(GL_LIGHT0, GL_POSITION, v);
-    ExpectVector(GL_POSITION, v, {0.0f, 0.0f, 1.0f, 0.0f});
-    // Light 0 keeps its black ambient and the material no specular.
-    glGetLightfv(GL_LIGHT0, GL_AMBIENT, v);
-    ExpectVector(GL_AMBIENT, v, {0.0f, 0.0f, 0.0f, 1.0f});
-    glGetMaterialfv(GL_FRONT, GL_AMBIENT, v);
-    ExpectVector(GL_AMBIENT, v, {1.0f, 1.0f, 1.0f, 1.0f});
-    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v);
-    ExpectVector(GL_DIFFUSE, v, {1.0f, 1.0f, 1.0f, 1.0f});
-    glGetMaterialfv(GL_FRONT, GL_SPECULAR, v);
-    ExpectVector(GL_SPECULAR, v, {0.0f, 0.0f, 0.0f, 1.0f});
-    glGetFloatv(GL_FOG_COLOR, v);
-    ExpectVector(GL_FOG_COLOR, v, {0.5f, 0.5f, 0.5f, 1.0f});
-    glGetFloatv(GL_FOG_DENSITY, v);
-    ExpectVector(GL_FOG_DENSITY, v, {0.1f});
-    glGetFloatv(GL_FOG_START, v);
-    ExpectVector(GL_FOG_START, v, {1.0f});
-    glGetFloatv(GL_FOG_END, v);
-    ExpectVector(GL_FOG_END, v, {30.0f});
+    ExpectState(fixedState);
 
     EXPECT_NE(textureNames[0], 0u);
     EXPECT_NE(textureNames[1], 0u);
@@ -98,24 +138,7 @@ TEST_F(RendererStateTest, InitRendererWithAMissingPictureLeavesTheDefaults) {
     ASSERT_EQ(scriptedMessageBoxes.size(), 1u);
     EXPECT_EQ(scriptedMessageBoxes[0].caption, "data/font.bmp");
 
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
-    EXPECT_FALSE(glIsEnabled(GL_FOG));
-    GLfloat v[4] = {};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, v);
-    ExpectVector(GL_COLOR_CLEAR_VALUE, v, {0.0f, 0.0f, 0.0f, 0.0f});
-    glGetFloatv(GL_FOG_DENSITY, v);
-    ExpectVector(GL_FOG_DENSITY, v, {1.0f});
-    glGetFloatv(GL_FOG_END, v);
-    ExpectVector(GL_FOG_END, v, {1.0f});
-    glGetFloatv(GL_FOG_COLOR, v);
-    ExpectVector(GL_FOG_COLOR, v, {0.0f, 0.0f, 0.0f, 0.0f});
-    glGetLightfv(GL_LIGHT0, GL_POSITION, v);
-    ExpectVector(GL_POSITION, v, {0.0f, 0.0f, 1.0f, 0.0f});
-    GLint depthFunc = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    EXPECT_EQ(depthFunc, GL_LESS);
+    ExpectState(defaultState);
 }
 
 // The projection gluPerspective makes for 45 degrees, near 0.1f, far 100.

@@ -2,7 +2,8 @@
 #include "platform/bmp_loader.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
-#include "tests/render/picture_files.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,12 @@ const std::string pictureFailedText = "Chyba na\xE8\xEDtania obr\xE1zka.";
 class TexturesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(EnterScratchDirectory().empty());
+        ASSERT_FALSE(EnterScratchFolder("render", true).empty());
         ASSERT_TRUE(ScriptedBeginGL(64, 64));
     }
     void TearDown() override {
         ScriptedEndGL();
-        LeaveScratchDirectory();
+        LeaveScratchFolder();
     }
 };
 

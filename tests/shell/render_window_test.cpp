@@ -2,6 +2,7 @@
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
 #include "shell/shell.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,7 @@ std::string Box(const std::string& caption, const std::string& text, const char*
 }
 
 // Runs the test in an empty folder, where no picture file exists.
-void EnterEmptyFolder() {
-    char folder[] = "/tmp/velkarin-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    ASSERT_EQ(chdir(folder), 0);
-}
+void EnterEmptyFolder() { ASSERT_FALSE(EnterScratchFolder("shell").empty()); }
 
 TEST(CreateRenderWindow, WindowedCreationRunsEveryStepInOrder) {
     instanceHandle = testInstance;
@@ -259,6 +256,7 @@ TEST(CreateRenderWindow, MissingPicturesAreReportedThenTheWindowGoesThenTheStart
                      "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
                      "UnregisterClassA OpenGL", Box("ERROR", "Chyba pri inicializ\xE1" "cii.", "0x30")}));
     for (const ScriptedMessageBox& box : scriptedMessageBoxes) EXPECT_FALSE(box.hasOwner);
+    EXPECT_TRUE(LeaveScratchFolder());
 }
 
 struct TearDownFailureCase {

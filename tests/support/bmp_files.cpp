@@ -73,3 +73,46 @@ FileBytes ReadFileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return FileBytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
+
+bool WriteBmp24(const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colourAt) {
+    return WriteFileBytes(path, Bmp24(width, height, colourAt));
+}
+
+const Rgb lowerLeftColour = {255, 0, 0};
+const Rgb lowerRightColour = {0, 255, 0};
+const Rgb upperLeftColour = {0, 0, 255};
+const Rgb upperRightColour = {255, 255, 0};
+
+bool WriteQuadrantPicture(const std::string& path, int size) {
+    int half = size / 2;
+    return WriteBmp24(path, size, size, [half](int x, int y) {
+        if (y < half) return x < half ? lowerLeftColour : lowerRightColour;
+        return x < half ? upperLeftColour : upperRightColour;
+    });
+}
+
+bool WriteBothPictures(int size) {
+    return WriteQuadrantPicture("data/font.bmp", size) && WriteQuadrantPicture("data/textura.bmp", size);
+}
+
+FileBytes SolidPicture24(int side, Rgb colour) {
+    return Bmp24(side, side, [colour](int, int) { return colour; });
+}
+
+FileBytes PalettedPicture8(int side, const std::vector<Rgb>& table, uint8_t index) {
+    uint32_t rowBytes = BmpRowBytes(side, 8);
+    FileBytes bytes = BmpHeaders(side, side, 8, uint32_t(table.size()));
+    for (const Rgb& entry : table) {
+        bytes.push_back(uint8_t(entry.b));
+        bytes.push_back(uint8_t(entry.g));
+        bytes.push_back(uint8_t(entry.r));
+        bytes.push_back(0);
+    }
+    for (int y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < rowBytes; ++x) bytes.push_back(x < uint32_t(side) ? index : 0);
+    return bytes;
+}
+
+void PutField32(FileBytes& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(offset + i) = uint8_t(value >> (8 * i));
+}

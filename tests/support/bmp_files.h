@@ -1,4 +1,4 @@
-// tests/support/bmp_files.h -- plain BMP picture files for tests that need pictures to load
+// tests/support/bmp_files.h -- BMP picture files built byte by byte, for tests that need pictures to load
 #pragma once
 
 #include "tests/support/pixels.h"
@@ -28,3 +28,36 @@ FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& c
 // Whole files; false, or an empty result, when that cannot be done.
 bool WriteFileBytes(const std::string& path, const FileBytes& bytes);
 FileBytes ReadFileBytes(const std::string& path);
+
+// Writes a 24-bit uncompressed BMP of width x height; colourAt(x, y) gives
+// each pixel, y = 0 the bottom row. False when the file cannot be written.
+bool WriteBmp24(const std::string& path, int width, int height, const std::function<Rgb(int x, int y)>& colourAt);
+
+// The four quadrants of the quadrant picture, as a viewer sees it upright.
+extern const Rgb lowerLeftColour;
+extern const Rgb lowerRightColour;
+extern const Rgb upperLeftColour;
+extern const Rgb upperRightColour;
+
+// Writes a size x size picture of the four quadrant colours.
+bool WriteQuadrantPicture(const std::string& path, int size);
+
+// Writes both pictures the program reads (data/font.bmp, data/textura.bmp)
+// into the working directory, each a quadrant picture of size x size.
+bool WriteBothPictures(int size);
+
+// Byte offsets of the fields a malformed picture gets wrong.
+const size_t pixelOffsetAt = 10;
+const size_t headerSizeAt = 14;
+const size_t widthAt = 18;
+const size_t heightAt = 22;
+
+// A 24-bit uncompressed picture, side x side, all of one colour.
+FileBytes SolidPicture24(int side, Rgb colour);
+
+// An 8-bit picture, side x side, whose colour table has the given entries
+// (its colours-used field says so) and whose every pixel is index.
+FileBytes PalettedPicture8(int side, const std::vector<Rgb>& table, uint8_t index);
+
+// Writes a little-endian 32-bit value at offset.
+void PutField32(FileBytes& bytes, size_t offset, uint32_t value);

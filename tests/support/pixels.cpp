@@ -65,3 +65,24 @@ bool SavePpm(const Image& image, const std::string& path) {
 std::string ToString(Rgb colour) {
     return "(" + std::to_string(colour.r) + ", " + std::to_string(colour.g) + ", " + std::to_string(colour.b) + ")";
 }
+
+int CountBright(const Image& image, int x0, int y0, int x1, int y1, int floor) {
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
+            Rgb c = image.At(x, y);
+            if (c.r >= floor && c.g >= floor && c.b >= floor) ++count;
+        }
+    return count;
+}
+
+double MeanDifference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 255.0;
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int largest = 0;
+        for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        sum += largest;
+    }
+    return sum / double(a.width * a.height);
+}

@@ -23,6 +23,12 @@ bool Near(Rgb a, Rgb b, int tolerance);
 Rgb Mean(const Image& image, int x0, int y0, int x1, int y1);
 // Count of pixels in the rectangle not within tolerance of colour.
 int CountUnlike(const Image& image, int x0, int y0, int x1, int y1, Rgb colour, int tolerance);
+// Count of pixels in the rectangle [x0, x1) x [y0, y1), clipped to the image, whose
+// every channel is at least floor (light text and highlights).
+int CountBright(const Image& image, int x0, int y0, int x1, int y1, int floor);
+// Mean over the image's pixels of the largest per-channel difference between a
+// and b; 255 when their sizes differ or they are empty.
+double MeanDifference(const Image& a, const Image& b);
 
 // Reads the current GL read buffer (width x height from the lower left) into
 // an Image, flipped so that row 0 is the top.

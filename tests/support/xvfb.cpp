@@ -1,42 +1,46 @@
-// tests/support/xvfb.cpp -- starts and stops private X servers and test programs
+// tests/support/xvfb.cpp -- starts and stops private X servers and the window managers in them
 #include "tests/support/xvfb.h"
+
+#include "tests/support/child_process.h"
+#include "tests/support/x_properties.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-XServer StartXvfb(int width, int height, int depth) {
+namespace {
+
+const double serverStartSeconds = 20;
+const double managerStartSeconds = 20;
+const double stopGraceSeconds = 5;
+const auto pollInterval = std::chrono::milliseconds(20);
+
+// Starts Xvfb and reads the display number it writes once it accepts connections.
+XServer StartServer(int width, int height, int depth) {
     XServer server;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return server;
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::string fdText = std::to_string(pipeFds[1]);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFds[0]);
-        int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, 0);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", "+extension", "RANDR", (char*)nullptr);
-        _exit(127);
-    }
+    ChildSpec spec;
+    spec.argv = {"Xvfb",   "-displayfd", std::to_string(pipeFds[1]), "-screen",   "0",
+                 std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+                 "-nolisten", "tcp", "-noreset", "+extension", "RANDR"};
+    spec.logPath = "/dev/null";
+    pid_t pid = StartChild(spec);
     close(pipeFds[1]);
     if (pid < 0) {
         close(pipeFds[0]);
         return server;
     }
-    // The server writes its display number once it accepts connections.
     std::string number;
     pollfd waitFor = {pipeFds[0], POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(serverStartSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         if (poll(&waitFor, 1, 100) <= 0) continue;
         char c;
@@ -46,8 +50,7 @@ XServer StartXvfb(int width, int height, int depth) {
     }
     close(pipeFds[0]);
     if (number.empty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        EndChild(pid);
         return server;
     }
     server.pid = pid;
@@ -55,60 +58,117 @@ XServer StartXvfb(int width, int height, int depth) {
     return server;
 }
 
-void StopXvfb(XServer& server) {
-    if (server.pid > 0) {
-        kill(server.pid, SIGTERM);
-        if (WaitProgram(server.pid, 5) == -1) {
-            kill(server.pid, SIGKILL);
-            waitpid(server.pid, nullptr, 0);
+// True once a window manager owns the screen: the ICCCM manager selection is
+// held and the EWMH check window on the root names itself.
+bool ManagerIsManaging(Display* display) {
+    if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == None) return false;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    auto readCheck = [&](Window window) -> Window {
+        std::vector<long> named = ReadProperty32(display, window, check, XA_WINDOW, 1);
+        return named.size() == 1 ? Window(named[0]) : None;
+    };
+    Window supporting = readCheck(DefaultRootWindow(display));
+    return supporting != None && readCheck(supporting) == supporting;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// True once the manager has reparented a window of ours into a frame. A
+// manager can publish its check window before it handles map requests (openbox
+// drops those that come during the rest of its start-up), so the map is asked
+// for again now and then.
+bool ManagerFramesAWindow(Display* display, double timeoutSeconds) {
+    const double remapSeconds = 0.5;
+    Window root = DefaultRootWindow(display);
+    Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    auto nextMap = std::chrono::steady_clock::now();
+    bool framed = false;
+    Window frame = None;
+    while (!framed && std::chrono::steady_clock::now() < deadline) {
+        if (std::chrono::steady_clock::now() >= nextMap) {
+            XMapWindow(display, probe);
+            nextMap = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                              std::chrono::duration<double>(remapSeconds));
         }
+        XSync(display, False);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, probe, &rootReturn, &parent, &children, &count) != 0) {
+            if (children != nullptr) XFree(children);
+            framed = parent != root;
+            if (framed) frame = parent;
+        }
+        if (!framed) std::this_thread::sleep_for(pollInterval);
     }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    // The next connection gets the same window ids; until the manager has let go
+    // of this frame, it would take a new window of that id for the old one.
+    while (frame != None && std::chrono::steady_clock::now() < deadline) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, frame, &attributes) == 0) break;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return framed;
+}
+
+bool StartManager(XServer& server, WindowManager manager) {
+    ChildSpec spec;
+    if (manager == WindowManager::openbox)
+        spec.argv = {"openbox", "--sm-disable"};
+    else
+        spec.argv = {"icewm"};
+    spec.environment = {"DISPLAY=" + server.display};
+    spec.logPath = "/dev/null";
+    server.windowManagerPid = StartChild(spec);
+    if (server.windowManagerPid < 0) return false;
+
+    Display* display = XOpenDisplay(server.display.c_str());
+    if (display == nullptr) return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(managerStartSeconds);
+    bool managing = false;
+    while (!managing && ChildRunning(server.windowManagerPid) && std::chrono::steady_clock::now() < deadline) {
+        managing = ManagerIsManaging(display);
+        if (!managing) std::this_thread::sleep_for(pollInterval);
+    }
+    if (managing) managing = ManagerFramesAWindow(display, managerStartSeconds);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return managing;
+}
+
+}  // namespace
+
+const char* WindowManagerName(WindowManager manager) {
+    switch (manager) {
+    case WindowManager::openbox:
+        return "openbox";
+    case WindowManager::icewm:
+        return "icewm";
+    case WindowManager::none:
+        break;
+    }
+    return "none";
+}
+
+XServer StartXvfb(int width, int height, int depth, WindowManager manager) {
+    XServer server = StartServer(width, height, depth);
+    server.windowManager = manager;
+    if (server.display.empty() || manager == WindowManager::none) return server;
+    if (!StartManager(server, manager)) StopXvfb(server);
+    return server;
+}
+
+XServer StartDesktop(int width, int height, WindowManager manager) { return StartXvfb(width, height, 24, manager); }
+
+void StopXvfb(XServer& server) {
+    // The manager first: it would only complain about its display going away.
+    EndChild(server.windowManagerPid, stopGraceSeconds);
+    server.windowManagerPid = -1;
+    EndChild(server.pid, stopGraceSeconds);
     server.pid = -1;
     server.display.clear();
-}
-
-pid_t StartProgram(const std::string& program, const std::string& directory, const std::string& display,
-                   const std::string& logPath, const std::vector<std::string>& environment) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-        setenv("DISPLAY", display.c_str(), 1);
-        for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, 0);
-        if (!logPath.empty()) {
-            int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log >= 0) {
-                dup2(log, 1);
-                dup2(log, 2);
-            }
-        }
-        execl(program.c_str(), program.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    return pid;
-}
-
-int WaitProgram(pid_t pid, double timeoutSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-bool ProgramRunning(pid_t pid) {
-    // Looks without reaping, so WaitProgram still gets the exit code.
-    siginfo_t info;
-    memset(&info, 0, sizeof info);
-    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-    return info.si_pid == 0;
 }

@@ -1,28 +1,31 @@
-// tests/support/xvfb.h -- a private X server per test, and child processes in it
+// tests/support/xvfb.h -- a private X server per test, with or without a window manager in it
 #pragma once
 
 #include <string>
-#include <vector>
 #include <sys/types.h>
 
-// A running Xvfb on a display number it chose itself.
+// The window managers a test can run its X server with.
+enum class WindowManager { none, openbox, icewm };
+
+// The manager's program name ("none" for none), for test names and messages.
+const char* WindowManagerName(WindowManager manager);
+
+// A running Xvfb on a display number it chose itself, and the window manager
+// running in it, if any.
 struct XServer {
     pid_t pid = -1;
-    std::string display;  // ":N"
+    std::string display;  // ":N"; empty when the server did not start
+    WindowManager windowManager = WindowManager::none;
+    pid_t windowManagerPid = -1;
 };
 
-// Starts Xvfb with one screen of width x height x depth; display is empty on failure.
-XServer StartXvfb(int width, int height, int depth = 24);
-// Ends the server and waits for it.
+// Starts Xvfb with one screen of width x height x depth, then the window
+// manager asked for, and returns once that manager manages windows: it owns
+// the WM_S0 selection, has published its _NET_SUPPORTING_WM_CHECK window and
+// has framed a window mapped to try it, so any window mapped afterwards is framed. The display is empty
+// when the server or the manager did not come up; nothing is left running then.
+XServer StartXvfb(int width, int height, int depth = 24, WindowManager manager = WindowManager::none);
+// The same at depth 24: the screen a desktop test starts with.
+XServer StartDesktop(int width, int height, WindowManager manager);
+// Ends the window manager and the server and waits for both.
 void StopXvfb(XServer& server);
-
-// Starts program with arguments in directory, DISPLAY set to display and
-// extra environment entries ("NAME=value") added; stdout and stderr go to
-// logPath when it is not empty. Returns the child's pid, -1 on failure.
-pid_t StartProgram(const std::string& program, const std::string& directory, const std::string& display,
-                   const std::string& logPath = "", const std::vector<std::string>& environment = {});
-// Waits up to timeoutSeconds for the child; returns its exit code, or -1 when it
-// did not end in time (it is killed then) or ended by a signal.
-int WaitProgram(pid_t pid, double timeoutSeconds);
-// True while the child runs.
-bool ProgramRunning(pid_t pid);

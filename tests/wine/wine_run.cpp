@@ -1,11 +1,9 @@
 // tests/wine/wine_run.cpp -- lays out a Windows user's folder, a prefix copy and a Wine process per test
 #include "tests/wine/wine_run.h"
 
-#include <fcntl.h>
+#include "tests/support/child_process.h"
+
 #include <iconv.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -24,28 +22,6 @@ const char wineDllOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilde
 // A Slovak locale gives Wine the Windows-1250 ANSI code page.
 const char slovakLocale[] = "LC_ALL=sk_SK.UTF-8";
 const char messageBoxTraceMark[] = "trace:msgbox:MSGBOX_OnInit L\"";
-
-// Starts argv[0] with the given environment additions in directory; stdout
-// and stderr go to logPath. The child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory,
-            const std::vector<std::string>& environment, const std::string& logPath) {
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, 0);
-    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (log >= 0) {
-        dup2(log, 1);
-        dup2(log, 2);
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-}
 
 std::vector<std::string> WineEnvironment(const WineRun& run) {
     return {"WINEPREFIX=" + run.prefix,
@@ -142,12 +118,12 @@ bool StartVelkarin(WineRun& run, const std::string& name, int width, int height,
         *why = "Xvfb did not start";
         return false;
     }
-    run.screen = OpenScreen(run.server.display);
+    run.screen = OpenScreen(run.server.display, 0);
     if (!run.screen) {
         *why = "cannot open display " + run.server.display;
         return false;
     }
-    run.pid = Spawn({"wine", "velkarin.exe"}, run.folder, WineEnvironment(run), run.logPath);
+    run.pid = StartChild({{"wine", "velkarin.exe"}, run.folder, WineEnvironment(run), run.logPath, true});
     if (run.pid < 0) {
         *why = "cannot start wine";
         return false;
@@ -157,22 +133,19 @@ bool StartVelkarin(WineRun& run, const std::string& name, int width, int height,
 
 int WaitVelkarin(WineRun& run, double seconds) {
     if (run.pid < 0) return -1;
-    int code = WaitProgram(run.pid, seconds);
+    int code = WaitChild(run.pid, seconds);
     run.pid = -1;
     return code;
 }
 
 void EndRun(WineRun& run, bool keepFolder) {
-    if (run.pid > 0) {
-        kill(run.pid, SIGKILL);
-        waitpid(run.pid, nullptr, 0);
-        run.pid = -1;
-    }
+    EndChild(run.pid);
+    run.pid = -1;
     // The run's wineserver and its helper processes (explorer, services)
     // outlive the program by a few seconds unless told to go now.
     if (!run.prefix.empty() && fs::exists(run.prefix)) {
-        pid_t killer = Spawn({"wineserver", "-k"}, run.folder, WineEnvironment(run), run.logPath);
-        if (killer > 0) WaitProgram(killer, 30);
+        pid_t killer = StartChild({{"wineserver", "-k"}, run.folder, WineEnvironment(run), run.logPath, true});
+        if (killer > 0) WaitChild(killer, 30);
     }
     CloseScreen(run.screen);
     run.screen = nullptr;

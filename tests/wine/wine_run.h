@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/x_screen.h"
 #include "tests/support/xvfb.h"
-#include "tests/wine/x_screen.h"
 
 // One run of velkarin.exe: its X server, its own copy of the prepared Wine
 // prefix (so parallel runs never share a wineserver) and its working folder.

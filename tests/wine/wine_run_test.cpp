@@ -1,16 +1,18 @@
 // tests/wine/wine_run_test.cpp -- velkarin.exe end to end under Wine: start question, modes, failures, scene
-#include "tests/wine/wine_run.h"
-
+// GoogleTest before Xlib, whose None and Bool macros clash with its names.
 #include <gtest/gtest.h>
+
+#include "tests/wine/wine_run.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/pixels.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/xvfb.h"
-#include "tests/wine/x_screen.h"
 
 namespace {
 
@@ -40,11 +42,11 @@ const char windowTitle[] = "Velkarin";
 
 // Wine's box keys: Return presses the default (first) button, Yes or OK; the
 // Slovak No button is "&Nie", so N answers No.
-const char yesKey[] = "Return";
-const char okKey[] = "Return";
-const char noKey[] = "n";
+const KeySym yesKey = XK_Return;
+const KeySym okKey = XK_Return;
+const KeySym noKey = XK_n;
 // The Linux build's boxes answer N with No too (Escape does nothing in a Yes/No box).
-const char sdlNoKey[] = "n";
+const KeySym sdlNoKey = XK_n;
 
 // The fog grey the scene clears to (0.5 of full scale), and how far a 16-bit
 // colour mode, emulated by Wine on a 24-bit screen, may move it.
@@ -64,7 +66,7 @@ bool WaitForPresentedScene(Display* screen, ScreenWindow* client, std::string* w
     for (;;) {
         *client = ClientArea(screen, window);
         int w = client->width, h = client->height;
-        Image area = Screenshot(screen, client->x, client->y, w, h);
+        Image area = TakeScreenshot(screen, client->x, client->y, w, h);
         if (w > 20 && h > 20 && Near(Mean(area, 0, h - 10, 10, h), fogGrey, fogTolerance) &&
             Near(Mean(area, w - 10, h - 10, w, h), fogGrey, fogTolerance))
             return true;
@@ -92,7 +94,7 @@ protected:
 
     // Waits for the box captioned caption, checks that its text is the latest
     // one the program showed, and answers it with key.
-    void Answer(const std::string& caption, const std::string& text, const std::string& key) {
+    void Answer(const std::string& caption, const std::string& text, KeySym key) {
         ScreenWindow box;
         ASSERT_TRUE(WaitForWindow(run.screen, caption, stepSeconds, &box))
             << "no box \"" << caption << "\"; on screen: " << DescribeWindows(run.screen);
@@ -100,7 +102,7 @@ protected:
         ASSERT_FALSE(texts.empty()) << "the box \"" << caption << "\" left no text in " << run.logPath;
         EXPECT_EQ(texts.back(), FromWindows1250(text)) << "in the box \"" << caption << "\"";
         TapKey(run.screen, key);
-        ASSERT_TRUE(WaitForWindowGone(run.screen, caption, stepSeconds)) << "\"" << caption << "\" stays after " << key;
+        ASSERT_TRUE(WaitForWindowGone(run.screen, caption, stepSeconds)) << "\"" << caption << "\" stays after " << XKeysymToString(key);
     }
 
     // The program's drawing area once frames are presented.
@@ -108,14 +110,14 @@ protected:
         ScreenWindow client;
         std::string why;
         if (!WaitForPresentedScene(run.screen, &client, &why))
-            ADD_FAILURE() << why << ", see " << SaveShot(run, Screenshot(run.screen), "no-scene");
+            ADD_FAILURE() << why << ", see " << SaveShot(run, TakeScreenshot(run.screen), "no-scene");
         return client;
     }
 
     // Escape ends a program that is still running, with exit code 0.
     void QuitWithEscape() {
-        ASSERT_TRUE(ProgramRunning(run.pid)) << "the program ended before Escape";
-        TapKey(run.screen, "Escape");
+        ASSERT_TRUE(ChildRunning(run.pid)) << "the program ended before Escape";
+        TapKey(run.screen, XK_Escape);
         EXPECT_EQ(WaitVelkarin(run, endSeconds), 0);
     }
 
@@ -194,23 +196,23 @@ SceneLayout Analyse(const Image& area) {
 Image LinuxScene(int width, int height, std::string* why) {
     Image scene;
     XServer server = StartXvfb(width, height);
-    Display* screen = server.display.empty() ? nullptr : OpenScreen(server.display);
+    Display* screen = server.display.empty() ? nullptr : OpenScreen(server.display, 0);
     // A private X server has no accessibility bus for GTK's bridge to join.
-    pid_t program =
-        screen ? StartProgram(VELKARIN_BINARY, VELKARIN_SOURCE_DIR, server.display, "", {"NO_AT_BRIDGE=1"}) : -1;
+    pid_t program = screen ? StartChild({{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR,
+                                         {"DISPLAY=" + server.display, "NO_AT_BRIDGE=1"}, "", false})
+                           : -1;
     ScreenWindow box, client;
     if (program < 0) {
         *why = "cannot start " VELKARIN_BINARY " on a screen of its own";
-    } else if (!WaitForWindow(screen, startCaption, stepSeconds, &box)) {
-        *why = std::string("the Linux build shows no \"") + startCaption + "\"; on screen: " + DescribeWindows(screen);
+    } else if (!AnswerBox(screen, startCaption, sdlNoKey, stepSeconds, &box)) {
+        *why = std::string("the Linux build's \"") + startCaption + "\" did not appear or take its answer; on screen: " +
+               DescribeWindows(screen);
     } else {
-        FocusWindow(screen, box);
-        TapKey(screen, sdlNoKey);
         if (WaitForPresentedScene(screen, &client, why))
-            scene = Screenshot(screen, client.x, client.y, client.width, client.height);
-        TapKey(screen, "Escape");
+            scene = TakeScreenshot(screen, client.x, client.y, client.width, client.height);
+        TapKey(screen, XK_Escape);
     }
-    if (program > 0 && WaitProgram(program, endSeconds) != 0 && why->empty())
+    if (program > 0 && WaitChild(program, endSeconds) != 0 && why->empty())
         *why = "the Linux build did not end with 0";
     CloseScreen(screen);
     StopXvfb(server);
@@ -227,7 +229,7 @@ TEST_F(WineProgram, AnsweredNoTheWindowShowsTheSceneOfTheLinuxBuild) {
     ASSERT_EQ(FindWindows(run.screen, windowTitle).size(), 1u);
     ASSERT_EQ(client.width, modeWidth);
     ASSERT_EQ(client.height, modeHeight);
-    Image windows = Screenshot(run.screen, client.x, client.y, client.width, client.height);
+    Image windows = TakeScreenshot(run.screen, client.x, client.y, client.width, client.height);
     QuitWithEscape();
 
     std::string why;
@@ -282,7 +284,7 @@ TEST_F(WineProgram, AnsweredYesOnA800x600ScreenThePopupCoversTheScreen) {
     EXPECT_EQ(client.height, modeHeight);
 
     // No caption bar: the fog reaches the upper right corner of the screen.
-    Image screen = Screenshot(run.screen);
+    Image screen = TakeScreenshot(run.screen);
     EXPECT_TRUE(Near(Mean(screen, modeWidth - 20, 0, modeWidth, 10), fogGrey, fogTolerance))
         << ToString(Mean(screen, modeWidth - 20, 0, modeWidth, 10)) << ", see " << SaveShot(run, screen, "fullscreen");
 

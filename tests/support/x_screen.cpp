@@ -1,13 +1,15 @@
-// tests/e2e/x_screen.cpp -- window tree walks, XTEST input and root screenshots on a private X server
-#include "tests/e2e/x_screen.h"
+// tests/support/x_screen.cpp -- window tree walks, XTEST input and root screenshots on a private X server
+#include "tests/support/x_screen.h"
+
+#include "tests/support/x_properties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -17,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 const auto pollInterval = std::chrono::milliseconds(20);
 // Shorter than the keyboard's auto-repeat delay, so a tap is one key-down.
 const auto tapHold = std::chrono::milliseconds(100);
+// How long a message box may ignore an answer before the key is sent again.
+const double answerRetrySeconds = 3;
 
 // Windows come and go while the tree is walked; a request about a window that has
 // just been destroyed must not end the test process.
@@ -61,28 +65,47 @@ std::string WindowName(Display* display, Window id) {
     return name;
 }
 
-void Walk(Display* display, Window root, Window parent, std::vector<ScreenWindow>& found) {
+// Size and root position of a window; false when it went away meanwhile.
+bool Geometry(Display* display, Window id, int* x, int* y, int* width, int* height, bool* viewable) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, id, &attributes) == 0) return false;
+    Window unused = 0;
+    XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, x, y, &unused);
+    *width = attributes.width;
+    *height = attributes.height;
+    *viewable = attributes.map_state == IsViewable;
+    return true;
+}
+
+// frame is the child of the root the walk is under (0 at the root itself).
+void Walk(Display* display, Window parent, Window frame, std::vector<ScreenWindow>& found) {
     Window rootReturn = 0, parentReturn = 0;
     Window* children = nullptr;
     unsigned count = 0;
     if (XQueryTree(display, parent, &rootReturn, &parentReturn, &children, &count) == 0) return;
     for (unsigned i = 0; i < count; ++i) {
         Window child = children[i];
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, child, &attributes) == 0) continue;
-        if (attributes.map_state != IsViewable) continue;
-        std::string name = WindowName(display, child);
-        if (!name.empty()) {
-            ScreenWindow window;
+        ScreenWindow window;
+        bool viewable = false;
+        if (!Geometry(display, child, &window.x, &window.y, &window.width, &window.height, &viewable) || !viewable)
+            continue;
+        Window childFrame = frame != 0 ? frame : child;
+        window.name = WindowName(display, child);
+        if (!window.name.empty()) {
             window.id = child;
-            window.name = name;
-            window.width = attributes.width;
-            window.height = attributes.height;
-            Window unused = 0;
-            XTranslateCoordinates(display, child, root, 0, 0, &window.x, &window.y, &unused);
+            window.frame = childFrame;
+            if (childFrame == child) {
+                window.frameX = window.x;
+                window.frameY = window.y;
+                window.frameWidth = window.width;
+                window.frameHeight = window.height;
+            } else {
+                Geometry(display, childFrame, &window.frameX, &window.frameY, &window.frameWidth, &window.frameHeight,
+                         &viewable);
+            }
             found.push_back(window);
         }
-        Walk(display, root, child, found);
+        Walk(display, child, childFrame, found);
     }
     if (children != nullptr) XFree(children);
 }
@@ -120,22 +143,25 @@ void CloseScreen(Display* display) {
 
 std::vector<ScreenWindow> ListWindows(Display* display) {
     std::vector<ScreenWindow> found;
-    Window root = DefaultRootWindow(display);
     XGrabServer(display);  // one consistent picture of the tree
-    Walk(display, root, root, found);
+    Walk(display, DefaultRootWindow(display), 0, found);
     XUngrabServer(display);
     XSync(display, False);
     return found;
 }
 
+std::vector<ScreenWindow> FindWindows(Display* display, const std::string& name) {
+    std::vector<ScreenWindow> named;
+    for (const ScreenWindow& window : ListWindows(display))
+        if (window.name == name) named.push_back(window);
+    return named;
+}
+
 bool FindWindow(Display* display, const std::string& name, ScreenWindow* found) {
-    for (const ScreenWindow& window : ListWindows(display)) {
-        if (window.name == name) {
-            if (found != nullptr) *found = window;
-            return true;
-        }
-    }
-    return false;
+    std::vector<ScreenWindow> named = FindWindows(display, name);
+    if (named.empty()) return false;
+    if (found != nullptr) *found = named.front();
+    return true;
 }
 
 bool WaitForWindow(Display* display, const std::string& name, double timeoutSeconds, ScreenWindow* found) {
@@ -157,24 +183,70 @@ bool WaitForWindowGone(Display* display, Window id, double timeoutSeconds) {
     }
 }
 
+bool WaitForWindowGone(Display* display, const std::string& name, double timeoutSeconds) {
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    for (;;) {
+        if (!FindWindow(display, name, nullptr)) return true;
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+ScreenWindow ClientArea(Display* display, const ScreenWindow& window) {
+    ScreenWindow client = window;
+    long largest = 0;
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window.id, &rootReturn, &parentReturn, &children, &count) == 0) return client;
+    for (unsigned i = 0; i < count; ++i) {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool viewable = false;
+        if (!Geometry(display, children[i], &x, &y, &width, &height, &viewable) || !viewable) continue;
+        long area = long(width) * height;
+        if (area > largest) {
+            largest = area;
+            client.id = children[i];
+            client.x = x;
+            client.y = y;
+            client.width = width;
+            client.height = height;
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return client;
+}
+
+std::string DescribeWindows(Display* display) {
+    std::ostringstream text;
+    for (const ScreenWindow& window : ListWindows(display)) {
+        text << "  \"" << window.name << "\" " << window.width << "x" << window.height << "+" << window.x << "+"
+             << window.y;
+        if (window.frame != window.id)
+            text << " in a frame " << window.frameWidth << "x" << window.frameHeight << "+" << window.frameX << "+"
+                 << window.frameY;
+        text << "\n";
+    }
+    std::string listed = text.str();
+    return listed.empty() ? "  (no named window)\n" : listed;
+}
+
 bool WindowAsksForFrame(Display* display, Window id) {
     // The hint is five longs: flags, functions, decorations, input mode, status;
     // flag bit 1 says the decorations field is valid.
     const long decorationsValid = 1L << 1;
-    Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
+    std::vector<long> fields =
+        ReadProperty32(display, id, XInternAtom(display, "_MOTIF_WM_HINTS", False), AnyPropertyType, 5);
     bool framed = true;
-    if (XGetWindowProperty(display, id, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &remaining,
-                           &data) == Success &&
-        data != nullptr) {
-        const long* fields = reinterpret_cast<const long*>(data);
-        if (format == 32 && count >= 3 && (fields[0] & decorationsValid) != 0) framed = fields[2] != 0;
-        XFree(data);
-    }
+    if (fields.size() >= 3 && (fields[0] & decorationsValid) != 0) framed = fields[2] != 0;
     return framed;
+}
+
+Window FocusedWindow(Display* display) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    return focus;
 }
 
 void PressKey(Display* display, KeySym key) {
@@ -208,12 +280,19 @@ void MovePointer(Display* display, int x, int y) {
     XSync(display, False);
 }
 
+void FocusWindow(Display* display, const ScreenWindow& window) {
+    // With no window manager nobody else gives the focus; with one, raising the
+    // frame is what a click on it would do as well.
+    if (window.frame != 0) XRaiseWindow(display, window.frame);
+    XSetInputFocus(display, window.id, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
 void FocusWindow(Display* display, const ScreenWindow& window, int x, int y) {
     // With no window manager the focus follows the pointer; setting it as well
     // makes the keys land even if the window is not under the pointer.
     MovePointer(display, window.x + x, window.y + y);
-    XSetInputFocus(display, window.id, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
+    FocusWindow(display, window);
 }
 
 void SendCloseRequest(Display* display, Window id) {
@@ -228,29 +307,64 @@ void SendCloseRequest(Display* display, Window id) {
     XSync(display, False);
 }
 
-Image TakeScreenshot(Display* display) {
+bool WaitForFocus(Display* display, Window id, double timeoutSeconds) {
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    for (;;) {
+        for (Window focus = FocusedWindow(display); focus != None && focus != PointerRoot;) {
+            if (focus == id) return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, focus, &root, &parent, &children, &count)) break;
+            if (children != nullptr) XFree(children);
+            focus = parent == root ? None : parent;
+        }
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+bool AnswerBox(Display* display, const std::string& caption, KeySym key, double timeoutSeconds, ScreenWindow* box) {
+    ScreenWindow found;
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    bool appeared = WaitForWindow(display, caption, timeoutSeconds, &found);
+    if (box != nullptr) *box = found;
+    if (!appeared) return false;
+    // The GTK box takes the focus once it is on the screen; until then its
+    // window is up but its input is not yet set up.
+    WaitForFocus(display, found.id, answerRetrySeconds);
+    do {
+        // The pointer goes onto the box, above its buttons, as a person looking at it.
+        FocusWindow(display, found, found.width / 2, found.height / 4);
+        TapKey(display, key);
+        if (WaitForWindowGone(display, found.id, answerRetrySeconds)) return true;
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+Image TakeScreenshot(Display* display, int x, int y, int width, int height) {
     Image image;
-    Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, root, &attributes) == 0) return image;
-    XImage* shot = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (width <= 0 || height <= 0) return image;
+    XImage* shot = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes,
+                             ZPixmap);
     if (shot == nullptr) return image;
     image.width = shot->width;
     image.height = shot->height;
     image.rgb.resize(size_t(image.width) * image.height * 3);
     bool direct = shot->bits_per_pixel == 32 && shot->red_mask == 0xff0000 && shot->green_mask == 0xff00 &&
                   shot->blue_mask == 0xff && shot->byte_order == LSBFirst;
-    for (int y = 0; y < image.height; ++y) {
-        uint8_t* out = &image.rgb[size_t(y) * image.width * 3];
-        const uint8_t* row = reinterpret_cast<const uint8_t*>(shot->data) + size_t(y) * shot->bytes_per_line;
-        for (int x = 0; x < image.width; ++x, out += 3) {
+    for (int row = 0; row < image.height; ++row) {
+        uint8_t* out = &image.rgb[size_t(row) * image.width * 3];
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(shot->data) + size_t(row) * shot->bytes_per_line;
+        for (int column = 0; column < image.width; ++column, out += 3) {
             if (direct) {
                 // Little-endian 0x00RRGGBB: blue, green, red, unused.
-                out[0] = row[x * 4 + 2];
-                out[1] = row[x * 4 + 1];
-                out[2] = row[x * 4 + 0];
+                out[0] = in[column * 4 + 2];
+                out[1] = in[column * 4 + 1];
+                out[2] = in[column * 4 + 0];
             } else {
-                unsigned long pixel = XGetPixel(shot, x, y);
+                // The channel masks say where each colour sits in a pixel of any depth.
+                unsigned long pixel = XGetPixel(shot, column, row);
                 out[0] = uint8_t(ChannelOf(pixel, shot->red_mask));
                 out[1] = uint8_t(ChannelOf(pixel, shot->green_mask));
                 out[2] = uint8_t(ChannelOf(pixel, shot->blue_mask));
@@ -261,18 +375,17 @@ Image TakeScreenshot(Display* display) {
     return image;
 }
 
+Image TakeScreenshot(Display* display) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) == 0) return Image();
+    return TakeScreenshot(display, 0, 0, attributes.width, attributes.height);
+}
+
 Image DrawnPictureOf(Display* display, const ScreenWindow& window, double timeoutSeconds) {
     auto deadline = DeadlineAfter(timeoutSeconds);
     Image previous;
     for (;;) {
-        Image shot = TakeScreenshot(display);
-        Image picture;
-        picture.width = std::max(0, std::min(window.width, shot.width - window.x));
-        picture.height = std::max(0, std::min(window.height, shot.height - window.y));
-        for (int y = 0; y < picture.height; ++y) {
-            auto row = shot.rgb.begin() + (size_t(window.y + y) * shot.width + window.x) * 3;
-            picture.rgb.insert(picture.rgb.end(), row, row + size_t(picture.width) * 3);
-        }
+        Image picture = TakeScreenshot(display, window.x, window.y, window.width, window.height);
         bool drawn = picture.width > 0 && picture.height > 0 &&
                      CountUnlike(picture, 0, 0, picture.width, picture.height, picture.At(0, picture.height / 2), 8) > 0;
         if ((drawn && picture.rgb == previous.rgb && picture.width == previous.width) || Clock::now() > deadline)
@@ -289,25 +402,4 @@ std::string SaveScreenshot(const Image& image, const std::string& path) {
     std::string command = "convert '" + ppm + "' '" + png + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) return ppm + " and " + png;
     return ppm;
-}
-
-int CountBright(const Image& image, int x0, int y0, int x1, int y1, int floor) {
-    int count = 0;
-    for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) {
-            Rgb c = image.At(x, y);
-            if (c.r >= floor && c.g >= floor && c.b >= floor) ++count;
-        }
-    return count;
-}
-
-double MeanDifference(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height || a.width == 0) return 255.0;
-    double sum = 0;
-    for (size_t i = 0; i < a.rgb.size(); i += 3) {
-        int largest = 0;
-        for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
-        sum += largest;
-    }
-    return sum / double(a.width * a.height);
 }

@@ -1,4 +1,4 @@
-// tests/e2e/program_run.h -- one run of the built program on its own X server, for end-to-end tests
+// tests/support/program_run.h -- one run of the built program on its own X server, for end-to-end tests
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/x_screen.h"
-#include "tests/support/openbox.h"
+#include "tests/support/child_process.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/xvfb.h"
 
 // Captions and the title the program shows.
@@ -20,20 +20,20 @@ extern const char* const windowFallbackCaption;
 extern const char* const errorCaption;
 
 // The environment entry that keeps GTK from looking for an accessibility bus,
-// which a private X server does not have.
+// which a private X server does not have; every run of the program gets it.
 extern const char* const noAccessibilityBus;
 
 // How long any single thing the program should do may take before a test gives up on it.
 extern const double reactionSeconds;
 
-// Starts a private X server and the program in it, and cleans both up. On a failed
-// test it saves the last screenshot and the program's output under the build tree
-// and prints their paths.
+// Starts a private X server (with the window manager windowManager names) and
+// the program in it, and cleans both up. On a failed test it saves the last
+// screenshot and the program's output under the build tree and prints their paths.
 class ProgramRun : public ::testing::Test {
 protected:
-    // Starts an X server of screenWidth x screenHeight, openbox on it when
-    // underOpenbox is set, and the program in directory with programEnvironment
-    // added to its environment; fails the test when any of them does not come up.
+    // Starts an X server of screenWidth x screenHeight with windowManager running
+    // in it, and the program in directory with programEnvironment added to its
+    // environment; fails the test when either does not come up.
     void Launch(int screenWidth, int screenHeight, const std::string& directory = VELKARIN_SOURCE_DIR);
 
     // Starts the program with no X display at all and environment added, its
@@ -42,8 +42,9 @@ protected:
 
     // Waits for the viewable window named name; fails the test when it does not appear.
     ScreenWindow AwaitWindow(const std::string& name);
-    // Waits for the message box with caption, answers it with key (Return for
-    // the default button, N for No) and waits until it has closed.
+    // Waits for the message box with caption, answers it with key as a user
+    // would (the free AnswerBox) and waits until it has closed; fails the test
+    // when the box never appears or never takes the answer.
     ScreenWindow AnswerBox(const std::string& caption, KeySym key);
     // Answers the start question and returns the render window that follows.
     ScreenWindow StartWindowed();
@@ -67,7 +68,8 @@ protected:
     // Taps Escape until the program ends and returns its exit code (-1 when it never ends).
     int EndWithEscape();
 
-    // A screenshot of the whole screen, kept as the one saved on failure.
+    // A screenshot of the whole screen, or of shotArea once that is set, kept
+    // as the one saved on failure.
     Image Shot();
     // Takes screenshots until accept passes one or the deadline passes; the
     // accepted (or last) screenshot is stored in *shot.
@@ -79,11 +81,14 @@ protected:
 
     void TearDown() override;
 
-    bool underOpenbox = false;
+    // Set before Launch: the window manager the X server runs, and environment
+    // entries ("NAME=value") for the program.
+    WindowManager windowManager = WindowManager::none;
     std::vector<std::string> programEnvironment;
-
+    // When set (width > 0), the rectangle of the screen Shot() takes, in root
+    // coordinates: a test that reads the scene sets it to the render window's client area.
+    ScreenWindow shotArea;
     XServer server;
-    pid_t windowManager = -1;
     Display* display = nullptr;
     pid_t program = -1;
     std::string logPath;
@@ -91,6 +96,17 @@ protected:
     std::vector<std::pair<std::string, Image>> keptShots;
 };
 
-// A fresh empty directory (for running the program where no data/ exists); removed by the caller.
-std::string MakeEmptyDirectory();
-void RemoveDirectory(const std::string& path);
+// A ProgramRun under the window manager its suite is instantiated with: the
+// end-to-end cases run once per desktop, e.g.
+//   INSTANTIATE_TEST_SUITE_P(Desktops, SomeTest, ::testing::ValuesIn(everyDesktop), DesktopName);
+class ProgramRunUnder : public ProgramRun, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    void SetUp() override { windowManager = GetParam(); }
+};
+
+// The desktops the end-to-end set runs on: no window manager, and openbox.
+extern const std::vector<WindowManager> everyDesktop;
+// The window manager's name, as the last part of a test's name.
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info);
+// Prints the window manager by name in test output.
+void PrintTo(WindowManager manager, std::ostream* out);

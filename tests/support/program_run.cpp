@@ -1,13 +1,11 @@
-// tests/e2e/program_run.cpp -- starts, drives, watches and cleans up one run of the program under Xvfb
-#include "tests/e2e/program_run.h"
+// tests/support/program_run.cpp -- starts, drives, watches and cleans up one run of the program under Xvfb
+#include "tests/support/program_run.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 
 const char* const windowTitle = "Velkarin";
@@ -16,18 +14,21 @@ const char* const displayModeCaption = "Chyba pri inicializacii grafickeho rezim
 const char* const windowFallbackCaption = "Chyba";
 const char* const errorCaption = "ERROR";
 
-// A private X server has no accessibility bus for GTK's bridge to join.
-const char* const noAccessibilityBus = "NO_AT_BRIDGE=1";
-
 // Generous: the tests run many programs at once on software GL.
 const double reactionSeconds = 20;
 
+const char* const noAccessibilityBus = "NO_AT_BRIDGE=1";
+
+const std::vector<WindowManager> everyDesktop = {WindowManager::none, WindowManager::openbox};
+
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) {
+    return WindowManagerName(info.param);
+}
+
+void PrintTo(WindowManager manager, std::ostream* out) { *out << WindowManagerName(manager); }
+
 namespace {
 
-// How long a message box may ignore an answer before the key is sent again
-// (a key sent while the box is still setting up its input can be lost).
-const double answerRetrySeconds = 3;
-const int answerAttempts = 4;
 // How long input may show no effect before it is given again.
 const double inputRetrySeconds = 2;
 
@@ -40,66 +41,41 @@ std::string ArtifactName() {
 }
 
 std::string ArtifactBase() {
-    std::filesystem::create_directories(VELKARIN_E2E_ARTIFACTS);
-    return std::string(VELKARIN_E2E_ARTIFACTS) + "/" + ArtifactName();
+    std::filesystem::create_directories(VELKARIN_TEST_ARTIFACTS);
+    return std::string(VELKARIN_TEST_ARTIFACTS) + "/" + ArtifactName();
 }
 
 // Screenshots of an earlier failed run of the same test would mislead.
 void RemoveOldArtifacts() {
     std::string prefix = ArtifactName() + ".";
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(VELKARIN_E2E_ARTIFACTS, ignored))
+    for (const auto& entry : std::filesystem::directory_iterator(VELKARIN_TEST_ARTIFACTS, ignored))
         if (entry.path().filename().string().rfind(prefix, 0) == 0) std::filesystem::remove(entry.path(), ignored);
-}
-
-// Like WaitProgram, but leaves a program that is still running alone: true with
-// the exit code (-1 for a signal) once it has ended, false while it runs.
-bool WaitForExit(pid_t pid, double timeoutSeconds, int* code) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) {
-            *code = done == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-std::string DescribeWindows(Display* display) {
-    std::ostringstream text;
-    for (const ScreenWindow& window : ListWindows(display))
-        text << "  \"" << window.name << "\" " << window.width << "x" << window.height << "+" << window.x << "+"
-             << window.y << "\n";
-    std::string listed = text.str();
-    return listed.empty() ? "  (no named window)\n" : listed;
 }
 
 }  // namespace
 
 void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& directory) {
     RemoveOldArtifacts();
-    server = StartXvfb(screenWidth, screenHeight);
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    server = StartDesktop(screenWidth, screenHeight, windowManager);
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start with window manager "
+                                         << WindowManagerName(windowManager);
     display = OpenScreen(server.display, reactionSeconds);
     ASSERT_NE(display, nullptr) << "cannot connect to " << server.display;
-    if (underOpenbox) {
-        windowManager = StartOpenbox(server.display, reactionSeconds, ArtifactBase() + ".openbox.log");
-        ASSERT_GT(windowManager, 0) << "openbox did not start on " << server.display;
-    }
     logPath = ArtifactBase() + ".log";
     std::vector<std::string> environment = programEnvironment;
+    environment.push_back("DISPLAY=" + server.display);
     environment.push_back(noAccessibilityBus);
-    program = StartProgram(VELKARIN_BINARY, directory, server.display, logPath, environment);
+    program = StartChild({{VELKARIN_BINARY}, directory, environment, logPath, false});
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
 }
 
 void ProgramRun::LaunchWithoutScreen(const std::string& directory, const std::vector<std::string>& environment) {
     RemoveOldArtifacts();
     logPath = ArtifactBase() + ".log";
-    program = StartProgram(VELKARIN_BINARY, directory, "", logPath, environment);
+    std::vector<std::string> withoutScreen = {"DISPLAY="};
+    withoutScreen.insert(withoutScreen.end(), environment.begin(), environment.end());
+    program = StartChild({{VELKARIN_BINARY}, directory, withoutScreen, logPath, false});
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
 }
 
@@ -117,13 +93,11 @@ ScreenWindow ProgramRun::AwaitWindow(const std::string& name) {
 ScreenWindow ProgramRun::AnswerBox(const std::string& caption, KeySym key) {
     ScreenWindow box = AwaitWindow(caption);
     if (box.id == 0) return box;
-    for (int attempt = 0; attempt < answerAttempts; ++attempt) {
-        FocusWindow(display, box, box.width / 2, box.height / 4);
-        TapKey(display, key);
-        if (WaitForWindowGone(display, box.id, answerRetrySeconds)) return box;
+    if (!::AnswerBox(display, caption, key, reactionSeconds, &box)) {
+        Shot();
+        ADD_FAILURE() << "the box \"" << caption << "\" did not take its answer " << XKeysymToString(key)
+                      << "; the screen holds:\n" << DescribeWindows(display);
     }
-    Shot();
-    ADD_FAILURE() << "the box \"" << caption << "\" did not take its answer";
     return box;
 }
 
@@ -144,10 +118,7 @@ void ProgramRun::FocusRenderWindow(const ScreenWindow& window) {
     // there already means the focus change turns nothing. The program takes the
     // focus itself; taking it again would start the toolkit's focus delay anew.
     MovePointer(display, 400, 300);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus != window.id) FocusWindow(display, window, 400 - window.x, 300 - window.y);
+    if (FocusedWindow(display) != window.id) FocusWindow(display, window, 400 - window.x, 300 - window.y);
 }
 
 bool ProgramRun::HoldUntil(const std::function<void()>& press, const std::function<void()>& release,
@@ -183,7 +154,7 @@ int ProgramRun::EndWithEscape() {
     do {
         PressKey(display, XK_Escape);
         int code = 0;
-        bool ended = WaitForExit(program, inputRetrySeconds, &code);
+        bool ended = WaitForChildExit(program, inputRetrySeconds, &code);
         ReleaseKey(display, XK_Escape);
         if (ended) {
             program = -1;
@@ -194,7 +165,9 @@ int ProgramRun::EndWithEscape() {
 }
 
 Image ProgramRun::Shot() {
-    lastShot = TakeScreenshot(display);
+    lastShot = shotArea.width > 0
+                   ? TakeScreenshot(display, shotArea.x, shotArea.y, shotArea.width, shotArea.height)
+                   : TakeScreenshot(display);
     return lastShot;
 }
 
@@ -209,7 +182,7 @@ bool ProgramRun::ShotUntil(const std::function<bool(const Image&)>& accept, doub
 }
 
 int ProgramRun::AwaitExit() {
-    int code = WaitProgram(program, reactionSeconds);
+    int code = WaitChild(program, reactionSeconds);
     program = -1;
     return code;
 }
@@ -233,24 +206,10 @@ void ProgramRun::TearDown() {
         std::cerr << "program output (" << logPath << "):\n" << text.str() << "\n";
     }
     if (program > 0) {
-        kill(program, SIGKILL);
-        WaitProgram(program, reactionSeconds);
+        EndChild(program);
         program = -1;
     }
     CloseScreen(display);
     display = nullptr;
-    StopOpenbox(windowManager);
-    windowManager = -1;
     StopXvfb(server);
-}
-
-std::string MakeEmptyDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkarin-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return "";
-    return pattern;
-}
-
-void RemoveDirectory(const std::string& path) {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }

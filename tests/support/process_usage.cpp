@@ -1,5 +1,5 @@
-// tests/reliability/process_usage.cpp -- reads a process's resident memory and descriptor count from /proc
-#include "tests/reliability/process_usage.h"
+// tests/support/process_usage.cpp -- reads a process's resident memory and descriptor count from /proc
+#include "tests/support/process_usage.h"
 
 #include <dirent.h>
 

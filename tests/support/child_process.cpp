@@ -1,0 +1,84 @@
+// tests/support/child_process.cpp -- fork and exec, bounded waits and ends of test children
+#include "tests/support/child_process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const auto pollInterval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+pid_t StartChild(const ChildSpec& spec) {
+    if (spec.argv.empty()) return -1;
+    // Everything the child needs is built before the fork: only async-signal-safe
+    // calls and putenv run between fork and exec.
+    std::vector<char*> args;
+    for (const std::string& arg : spec.argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> environment = spec.environment;
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+
+    if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
+    for (std::string& entry : environment) putenv(entry.data());
+    int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
+    if (!spec.logPath.empty()) {
+        int flags = O_WRONLY | O_CREAT | (spec.appendToLog ? O_APPEND : O_TRUNC);
+        int log = open(spec.logPath.c_str(), flags, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+    }
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+bool WaitForChildExit(pid_t pid, double timeoutSeconds, int* code) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || done < 0) {
+            *code = done == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+int WaitChild(pid_t pid, double timeoutSeconds) {
+    int code = -1;
+    if (WaitForChildExit(pid, timeoutSeconds, &code)) return code;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+bool ChildRunning(pid_t pid) {
+    siginfo_t info;
+    memset(&info, 0, sizeof info);
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+    return info.si_pid == 0;
+}
+
+void EndChild(pid_t pid, double graceSeconds) {
+    if (pid <= 0) return;
+    if (graceSeconds > 0) {
+        kill(pid, SIGTERM);
+        int code = 0;
+        if (WaitForChildExit(pid, graceSeconds, &code)) return;
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}

@@ -1,0 +1,23 @@
+// tests/support/process_usage.h -- what a process holds: resident memory and open file descriptors
+#pragma once
+
+#include <sys/types.h>
+
+// Resident memory of the process (VmRSS in /proc/PID/status), in kilobytes;
+// -1 when it cannot be read. pid 0 is this process.
+long ResidentKilobytes(pid_t pid = 0);
+
+// Open file descriptors of the process (entries of /proc/PID/fd); -1 when
+// they cannot be listed. For this process the descriptor used for the
+// listing itself is not counted.
+int OpenDescriptorCount(pid_t pid = 0);
+
+// Whether growth of resident memory tells of a leak in this build. A build with
+// AddressSanitizer (the tests and the program under test are built alike) keeps
+// freed blocks in quarantine, so resident memory grows with any allocation at
+// all; LeakSanitizer checks that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+const bool residentMemoryIsMeaningful = false;
+#else
+const bool residentMemoryIsMeaningful = true;
+#endif

@@ -1,0 +1,58 @@
+// tests/support/scratch_folder.cpp -- makes, enters, leaves and removes temporary test folders
+#include "tests/support/scratch_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// The folder EnterScratchFolder made, and the working directory it left.
+std::string enteredFolder;
+std::string leftDirectory;
+
+}  // namespace
+
+std::string MakeScratchFolder(const std::string& purpose, bool withData) {
+    std::string pattern = (std::filesystem::temp_directory_path() / ("velkarin-" + purpose + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return "";
+    if (withData) {
+        std::error_code failed;
+        std::filesystem::create_directory(pattern + "/data", failed);
+        if (failed) {
+            RemoveScratchFolder(pattern);
+            return "";
+        }
+    }
+    return pattern;
+}
+
+void RemoveScratchFolder(const std::string& path) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::string EnterScratchFolder(const std::string& purpose, bool withData) {
+    std::error_code failed;
+    std::string previous = std::filesystem::current_path(failed).string();
+    if (failed) return "";
+    std::string folder = MakeScratchFolder(purpose, withData);
+    if (folder.empty()) return "";
+    if (chdir(folder.c_str()) != 0) {
+        RemoveScratchFolder(folder);
+        return "";
+    }
+    enteredFolder = folder;
+    leftDirectory = previous;
+    return folder;
+}
+
+bool LeaveScratchFolder() {
+    if (enteredFolder.empty()) return true;
+    bool back = chdir(leftDirectory.c_str()) == 0;
+    // Removed only once it is no longer the working directory.
+    if (back) RemoveScratchFolder(enteredFolder);
+    enteredFolder.clear();
+    leftDirectory.clear();
+    return back;
+}

@@ -1,0 +1,21 @@
+// tests/support/scratch_folder.h -- fresh temporary folders for tests, and running a test inside one
+#pragma once
+
+#include <string>
+
+// Makes a fresh folder under the temporary directory, its name starting with
+// "velkarin-" and purpose, holding an empty data/ folder when withData is true.
+// Returns its path, empty on failure.
+std::string MakeScratchFolder(const std::string& purpose, bool withData = false);
+
+// Removes a folder and everything in it; an empty path is ignored.
+void RemoveScratchFolder(const std::string& path);
+
+// Makes a scratch folder as MakeScratchFolder does and makes it the working
+// directory. Returns its path, empty on failure (the working directory is then
+// unchanged). One at a time.
+std::string EnterScratchFolder(const std::string& purpose, bool withData = false);
+
+// Goes back to the working directory EnterScratchFolder left and removes the
+// folder it made; false when going back failed. Without a folder entered it does nothing.
+bool LeaveScratchFolder();
