@@ -106,7 +106,6 @@ protected:
     }
 
     std::string emptyDirectory;
-
 };
 
 // The box shows its whole text on one line and its whole caption, as wide as GTK draws them.
