@@ -7,8 +7,18 @@
 // the driver adds the time from just before it started the child to the
 // child's first presented frame, and the child's peak resident memory from
 // wait4. No figure is judged here: the driver prints them and their ratios.
+//
+// In each round the driver also runs the program as a user meets it (the
+// plain build, its start question a real dialog) and times, from just before
+// the start, the question's appearance on the screen; it then answers No with
+// a key press through XTEST, as a user does, and times the render window's
+// appearance after the answer.
 #include "bench/frame_meter.h"
 #include "tests/support/xvfb.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +29,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -43,7 +54,17 @@ struct Settings {
     bool privateServer = false;
     bool bareReadsPointer = true;
     std::string dataDirectory = VELKARIN_SOURCE_DIR;
+    std::string questionProgram = VELKARIN_PROGRAM;
+    std::string answerKey = "n";
+    bool questionOnly = false;
 };
+
+// The windows the question runs wait for, by their titles.
+const char startQuestionCaption[] = "Start FullScreen?";
+const char renderWindowTitle[] = "Velkarin";
+const double questionStepSeconds = 30.0;
+const int64_t answerWaitNanoseconds = 10 * 1000000000LL;
+const int64_t focusWaitNanoseconds = 1000000000LL;
 
 enum LoopKind { velkarinLoop, bareLoop, loopKinds };
 const char* const loopNames[loopKinds] = {"velkarin", "bare"};
@@ -61,14 +82,18 @@ struct RunFigures {
 void PrintUsage(const char* program) {
     std::printf(
         "usage: %s [--alternations N] [--seconds S] [--warmup S] [--long] [--xvfb]\n"
-        "          [--bare-without-pointer] [--data DIR]\n"
+        "          [--bare-without-pointer] [--data DIR] [--question-program PATH] [--answer-key KEY]\n"
+        "          [--question-only]\n"
         "  --alternations N   runs of each loop, taking turns (default 5)\n"
         "  --seconds S        measured seconds per run (default 3)\n"
         "  --warmup S         seconds after the first frame before measuring (default 0.5)\n"
         "  --long             10 alternations of 10 seconds\n"
         "  --xvfb             start a private Xvfb even when DISPLAY is set\n"
         "  --bare-without-pointer  the bare loop leaves out the per-frame pointer read and re-centring\n"
-        "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n",
+        "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n"
+        "  --question-program PATH  the program whose start question is timed (default the build's velkarin)\n"
+        "  --answer-key KEY   the X key name that answers the question No (default n)\n"
+        "  --question-only    time only the start question, without the two loops\n",
         program);
 }
 
@@ -97,6 +122,12 @@ bool ParseArguments(int argc, char** argv, Settings* settings) {
             ++index;
         } else if (argument == "--data" && hasValue) {
             settings->dataDirectory = argv[++index];
+        } else if (argument == "--question-program" && hasValue) {
+            settings->questionProgram = argv[++index];
+        } else if (argument == "--answer-key" && hasValue) {
+            settings->answerKey = argv[++index];
+        } else if (argument == "--question-only") {
+            settings->questionOnly = true;
         } else if (argument == "--long") {
             settings->alternations = 10;
             settings->measuredSeconds = 10.0;
@@ -220,6 +251,133 @@ RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& 
     return figures;
 }
 
+// What one run of the plain program showed: from just before its start to its
+// question on the screen, and from the answer to its render window.
+struct QuestionFigures {
+    bool ok = false;
+    double questionMilliseconds = 0;
+    double windowAfterAnswerMilliseconds = 0;
+};
+
+// Windows come and go while the tree is walked; a request about one that has
+// just gone must not end the driver.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// True when the window's title, the UTF-8 one toolkits write or the classic one, is title.
+bool WindowNameIs(Display* screen, Window window, const char* title) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    bool same = false;
+    Atom utf8Name = XInternAtom(screen, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(screen, window, utf8Name, 0, 256, False, AnyPropertyType, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data != nullptr) {
+        same = format == 8 && std::string((const char*)data, count) == title;
+        XFree(data);
+        if (count > 0) return same;
+    }
+    char* name = nullptr;
+    if (XFetchName(screen, window, &name) && name != nullptr) {
+        same = std::strcmp(name, title) == 0;
+        XFree(name);
+    }
+    return same;
+}
+
+// True when a viewable window under parent, at any depth, has the name title.
+bool ViewableWindowNamed(Display* screen, Window parent, const char* title) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(screen, parent, &root, &up, &children, &count)) return false;
+    bool found = false;
+    for (unsigned index = 0; index < count && !found; ++index) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        found = WindowNameIs(screen, children[index], title);
+        if (!found) found = ViewableWindowNamed(screen, children[index], title);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Polls until a viewable window titled title exists; its time, or -1 at the deadline.
+int64_t AwaitViewableWindow(Display* screen, const char* title, int64_t deadline) {
+    while (MonotonicNanoseconds() < deadline) {
+        if (ViewableWindowNamed(screen, DefaultRootWindow(screen), title)) return MonotonicNanoseconds();
+        usleep(1000);
+    }
+    return -1;
+}
+
+// Polls until the keyboard focus is in the window titled title; false at the deadline.
+bool AwaitFocusOn(Display* screen, const char* title, int64_t deadline) {
+    while (MonotonicNanoseconds() < deadline) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(screen, &focus, &revert);
+        while (focus != None && focus != PointerRoot) {
+            if (WindowNameIs(screen, focus, title)) return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(screen, focus, &root, &parent, &children, &count)) break;
+            if (children != nullptr) XFree(children);
+            focus = parent == root ? None : parent;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std::string& display, KeyCode answer) {
+    QuestionFigures figures;
+    int64_t started = MonotonicNanoseconds();
+    pid_t child = fork();
+    if (child == 0) {
+        // A group of its own, so that whatever it forks ends with it.
+        setpgid(0, 0);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        if (chdir(settings.dataDirectory.c_str()) != 0) _exit(126);
+        execl(settings.questionProgram.c_str(), settings.questionProgram.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    if (child < 0) return figures;
+    int64_t deadline = started + (int64_t)(questionStepSeconds * 1e9);
+    int64_t shown = AwaitViewableWindow(screen, startQuestionCaption, deadline);
+    if (shown > 0) {
+        figures.questionMilliseconds = (shown - started) / 1e6;
+        figures.windowAfterAnswerMilliseconds = -1;
+        figures.ok = true;
+        // A key sent before the box has taken the keyboard focus would go astray;
+        // a box that never takes it (as SDL's did with no window manager) gets
+        // no answer, but its appearance still counts.
+        if (AwaitFocusOn(screen, startQuestionCaption, shown + focusWaitNanoseconds)) {
+            XTestFakeKeyEvent(screen, answer, True, CurrentTime);
+            XTestFakeKeyEvent(screen, answer, False, CurrentTime);
+            XFlush(screen);
+            int64_t answered = MonotonicNanoseconds();
+            int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + answerWaitNanoseconds);
+            if (windowShown > 0) figures.windowAfterAnswerMilliseconds = (windowShown - answered) / 1e6;
+        }
+    }
+    kill(-child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // The next run must not find this one's windows.
+    XSync(screen, False);
+    while (ViewableWindowNamed(screen, DefaultRootWindow(screen), renderWindowTitle) ||
+           ViewableWindowNamed(screen, DefaultRootWindow(screen), startQuestionCaption))
+        usleep(1000);
+    return figures;
+}
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -253,11 +411,21 @@ int main(int argc, char** argv) {
     std::printf("display %s%s; the bare loop %s the pointer every frame\n", display.c_str(),
                 server.pid > 0 ? " (private Xvfb 1024x768x24)" : "",
                 settings.bareReadsPointer ? "reads and re-centres" : "leaves out");
+    Display* screen = XOpenDisplay(display.c_str());
+    if (screen == nullptr) {
+        std::fprintf(stderr, "velkarin_bench: cannot connect to %s\n", display.c_str());
+        if (server.pid > 0) StopXvfb(server);
+        return 1;
+    }
+    XSetErrorHandler(IgnoreXError);
+    KeyCode answerKey = XKeysymToKeycode(screen, XStringToKeysym(settings.answerKey.c_str()));
+    std::printf("start question of %s, answered with '%s'\n", settings.questionProgram.c_str(),
+                settings.answerKey.c_str());
     std::printf("\n%-4s %-9s %10s %16s %16s\n", "run", "loop", "fps", "first frame ms", "peak RSS MiB");
     std::fflush(stdout);
 
     std::vector<double> rates[loopKinds], startUps[loopKinds], memories[loopKinds];
-    std::vector<double> roundRatios;
+    std::vector<double> roundRatios, questionTimes, afterAnswerTimes;
     std::string renderer;
     bool allRan = true;
     for (int round = 0; round < settings.alternations; ++round) {
@@ -267,6 +435,7 @@ int main(int argc, char** argv) {
         if (round % 2 == 1) std::swap(order[0], order[1]);
         RunFigures roundFigures[loopKinds];
         for (LoopKind kind : order) {
+            if (settings.questionOnly) break;
             RunFigures figures = RunChild(kind, settings, display);
             roundFigures[kind] = figures;
             if (!figures.ok) {
@@ -284,10 +453,35 @@ int main(int argc, char** argv) {
         }
         if (roundFigures[velkarinLoop].ok && roundFigures[bareLoop].ok)
             roundRatios.push_back(roundFigures[velkarinLoop].framesPerSecond / roundFigures[bareLoop].framesPerSecond);
+
+        QuestionFigures question = RunQuestion(settings, screen, display, answerKey);
+        if (!question.ok) {
+            allRan = false;
+            std::printf("%-4d %-9s %10s\n", round + 1, "question", "failed");
+            continue;
+        }
+        questionTimes.push_back(question.questionMilliseconds);
+        if (question.windowAfterAnswerMilliseconds >= 0) {
+            afterAnswerTimes.push_back(question.windowAfterAnswerMilliseconds);
+            std::printf("%-4d %-9s start to question %.1f ms, answer to window %.1f ms\n", round + 1, "question",
+                        question.questionMilliseconds, question.windowAfterAnswerMilliseconds);
+        } else {
+            std::printf("%-4d %-9s start to question %.1f ms, the answer was not taken\n", round + 1, "question",
+                        question.questionMilliseconds);
+        }
+        std::fflush(stdout);
     }
+    XCloseDisplay(screen);
     if (server.pid > 0) StopXvfb(server);
 
     if (!renderer.empty()) std::printf("\nGL renderer: %s\n", renderer.c_str());
+    if (settings.questionOnly) {
+        if (questionTimes.empty()) return 1;
+        std::printf("\nmedian start to start question shown, ms   %10.1f\n", Median(questionTimes));
+        if (!afterAnswerTimes.empty())
+            std::printf("median answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
+        return allRan ? 0 : 1;
+    }
     if (rates[velkarinLoop].empty() || rates[bareLoop].empty()) {
         std::printf("no figures: a loop never ran to its end\n");
         return 1;
@@ -303,5 +497,10 @@ int main(int argc, char** argv) {
     std::printf("peak resident memory, MiB    %10.1f %10.1f %10.4f\n", Median(memories[velkarinLoop]),
                 Median(memories[bareLoop]), Median(memories[velkarinLoop]) / Median(memories[bareLoop]));
     std::printf("fps ratio, median of the rounds' ratios: %.4f\n", Median(roundRatios));
+    if (!questionTimes.empty()) {
+        std::printf("start to start question shown, ms   %10.1f\n", Median(questionTimes));
+        if (!afterAnswerTimes.empty())
+            std::printf("answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
+    }
     return allRan ? 0 : 1;
 }

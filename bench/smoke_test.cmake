@@ -15,6 +15,9 @@ foreach(figure
     "frames per second +${number} +${number} +${number}"
     "start to first frame, ms +${number} +${number} +${number}"
     "peak resident memory, MiB +${number} +${number} +${number}"
+    "1 +question +start to question ${number} ms, answer to window ${number} ms"
+    "start to start question shown, ms +${number}"
+    "answer to render window shown, ms +${number}"
     "GL renderer: [^\n]+")
   if(NOT output MATCHES "${figure}")
     message(FATAL_ERROR "the benchmark printed no line like '${figure}'")

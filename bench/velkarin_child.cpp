@@ -1,14 +1,15 @@
-// bench/velkarin_child.cpp -- the real program under measurement: its SDL message box and present, wrapped at link time
+// bench/velkarin_child.cpp -- the real program under measurement: its message box and present, wrapped at link time
 //
 // This child is the program itself (the SDL layer's main and WinMain, unchanged),
-// linked with --wrap=SDL_ShowMessageBox,--wrap=SDL_GL_SwapWindow so that the
-// SDL calls resolve to the functions below, which call the real SDL ones.
+// linked with --wrap=ShowToolkitMessageBox,--wrap=SDL_GL_SwapWindow so that the
+// SDL layer's dialog and SDL's present resolve to the functions below; the
+// present calls the real SDL one.
 // The start question is answered No (a window) without a person; every
 // present is counted; once the measured period is over an Escape key press is
 // posted, which ends the real loop the way a user does.
 #include "bench/frame_meter.h"
 
-#include "platform/win32.h"
+#include "platform/sdl/gtk_message_box.h"
 
 #include <SDL.h>
 
@@ -17,7 +18,7 @@
 
 extern "C" {
 void __real_SDL_GL_SwapWindow(SDL_Window* window);
-int __wrap_SDL_ShowMessageBox(const SDL_MessageBoxData* box, int* buttonId);
+int __wrap_ShowToolkitMessageBox(const char* utf8Caption, const char* utf8Text, UINT flags);
 void __wrap_SDL_GL_SwapWindow(SDL_Window* window);
 }
 
@@ -42,18 +43,13 @@ void PostEscapePress(SDL_Window* window) {
 
 }  // namespace
 
-int __wrap_SDL_ShowMessageBox(const SDL_MessageBoxData* box, int* buttonId) {
+int __wrap_ShowToolkitMessageBox(const char* utf8Caption, const char* utf8Text, UINT flags) {
     // The start question: No, a window of 800 x 600.
-    if (box->title != nullptr && std::strcmp(box->title, startQuestionTitle) == 0) {
-        *buttonId = IDNO;
-        return 0;
-    }
+    if (std::strcmp(utf8Caption, startQuestionTitle) == 0) return IDNO;
     // Anything else reports a failure; it is shown on standard error and
-    // closed at once, which lets the program end.
-    std::fprintf(stderr, "velkarin_bench_program: message box \"%s\": %s\n", box->title != nullptr ? box->title : "",
-                 box->message != nullptr ? box->message : "");
-    *buttonId = -1;
-    return 0;
+    // answered at once (No to a question), which lets the program end.
+    std::fprintf(stderr, "velkarin_bench_program: message box \"%s\": %s\n", utf8Caption, utf8Text);
+    return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }
 
 void __wrap_SDL_GL_SwapWindow(SDL_Window* window) {

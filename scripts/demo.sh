@@ -30,10 +30,9 @@ startXvfb 800x600
 "$build/velkarin" >"$sessionDir/velkarin.log" 2>&1 &
 programPid=$!
 
-# Start question: No, so it opens its 800 x 600 window. (Escape is the key
-# the SDL layer's box takes for No.)
+# Start question: No (N, as on Windows), so it opens its 800 x 600 window.
 failed() { echo "$1" >&2; cat "$sessionDir/velkarin.log" >&2; exit 1; }
-answerStartQuestionNo "$programPid" Escape || failed "The start question did not appear."
+answerStartQuestionNo "$programPid" || failed "The start question did not appear."
 window="$(waitForWindow "Velkarin" "$programPid")" || failed "The Velkarin window did not appear."
 read -r windowId _ <<<"$window"
 # The pointer at the window's middle is where the program keeps it, so the view does not turn.

@@ -57,14 +57,13 @@ waitForWindow() {
 }
 
 # Answers the start question of the process $1 with No, as a Windows user
-# does: N, with the box focused (without a window manager nobody focuses it).
-# $2, when given, is another key, for a layer whose box does not know N yet.
+# does: N, with the box focused.
 answerStartQuestionNo() {
     local box id
     box="$(waitForWindow "Start FullScreen?" "$1")" || { echo "The start question did not appear." >&2; return 1; }
     read -r id _ <<<"$box"
     xdotool windowfocus "$id" 2>/dev/null || true
-    xdotool key "${2:-n}"
+    xdotool key n
 }
 
 # Holds the key $2 for a moment in the window with the id $1, focused first

@@ -1,8 +1,9 @@
-// platform/sdl/message_box.cpp -- modal message boxes over SDL, with Windows-1250 texts
+// platform/sdl/message_box.cpp -- MessageBoxA: Windows-1250 texts to UTF-8, shown as a GTK dialog or on standard error
 #include "platform/sdl/sdl_state.h"
 
+#include "platform/sdl/gtk_message_box.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -52,42 +53,6 @@ void AppendUtf8(std::string& text, Uint16 codePoint) {
     }
 }
 
-// The X11 dialog draws with the fonts of the environment's locale, so without
-// a UTF-8 locale it cannot draw letters such as č and á.
-bool EnvironmentLocaleIsUtf8() {
-    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        if (value == nullptr || value[0] == '\0') continue;
-        return SDL_strcasestr(value, "UTF-8") != nullptr || SDL_strcasestr(value, "utf8") != nullptr;
-    }
-    return false;
-}
-
-// Shows the dialog under a UTF-8 locale, with the environment as it was afterwards.
-int ShowUnderUtf8Locale(const SDL_MessageBoxData& box, int* buttonId) {
-    if (EnvironmentLocaleIsUtf8()) return SDL_ShowMessageBox(&box, buttonId);
-    const char* previous = std::getenv("LC_ALL");
-    std::string saved = previous != nullptr ? previous : "";
-    setenv("LC_ALL", "C.UTF-8", 1);
-    int result = SDL_ShowMessageBox(&box, buttonId);
-    if (previous != nullptr)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
-    return result;
-}
-
-Uint32 SdlIconFlag(UINT flags) {
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
-    case MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
-    case MB_ICONQUESTION:  // SDL has no question icon
-    case MB_ICONINFORMATION: return SDL_MESSAGEBOX_INFORMATION;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 std::string Utf8OfWindows1250(const char* text) {
@@ -102,37 +67,17 @@ std::string Utf8OfWindows1250(const char* text) {
     return converted;
 }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
+// Every box of the program has no owner window, so none is looked at.
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
     std::string utf8Text = Utf8OfWindows1250(text != nullptr ? text : "");
     // The platform captions a box without a caption "Error".
     std::string utf8Caption = Utf8OfWindows1250(caption != nullptr ? caption : "Error");
-    bool yesNo = (flags & MB_TYPEMASK) == MB_YESNO;
-
-    // Return chooses Yes and Escape No; an OK box takes both.
-    const SDL_MessageBoxButtonData yesNoButtons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"},
-    };
-    const SDL_MessageBoxButtonData okButton[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"},
-    };
-    PlatformWindow* parent = WindowOfHandle(owner);
-    SDL_MessageBoxData box = {};
-    box.flags = SdlIconFlag(flags) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = parent != nullptr ? parent->sdlWindow : nullptr;
-    box.title = utf8Caption.c_str();
-    box.message = utf8Text.c_str();
-    box.numbuttons = yesNo ? 2 : 1;
-    box.buttons = yesNo ? yesNoButtons : okButton;
-
-    // A box closed without a button answers as Escape would.
-    int unansweredChoice = yesNo ? IDNO : IDOK;
-    int buttonId = unansweredChoice;
-    if (ShowUnderUtf8Locale(box, &buttonId) == 0) return buttonId >= 0 ? buttonId : unansweredChoice;
+    int answer = ShowToolkitMessageBox(utf8Caption.c_str(), utf8Text.c_str(), flags);
+    if (answer != 0) return answer;
 
     // No dialog can be shown (no display): the report goes to standard error
     // and the answer is the one that ends the program cleanly.
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
-    return unansweredChoice;
+    return (flags & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
 }

@@ -30,7 +30,7 @@ TEST_P(MissingDataOnDesktop, ReportsBothPicturesThenTheFailedStartAndEndsWithZer
     emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());
     ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, emptyDirectory));
-    AnswerBox(startQuestionCaption, XK_Escape);
+    AnswerBox(startQuestionCaption, XK_n);
 
     // Each picture is reported under its own file name, the font first; both are
     // tried before the start gives up.
@@ -51,9 +51,9 @@ TEST_P(MissingDataOnDesktop, ReportsBothPicturesThenTheFailedStartAndEndsWithZer
 }
 
 // With no screen to show a box on, each report goes to standard error as
-// "caption: text" and the box answers as Escape would; the texts are the
-// program's own, converted from Windows-1250 to UTF-8. There is no desktop,
-// so no window manager either: the case runs once.
+// "caption: text" and the box answers No to a question and OK otherwise; the
+// texts are the program's own, converted from Windows-1250 to UTF-8. There is
+// no desktop, so no window manager either: the case runs once.
 TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
     emptyDirectory = MakeScratchFolder("e2e");
     ASSERT_FALSE(emptyDirectory.empty());

@@ -94,7 +94,7 @@ TEST_P(StartupTest, AnsweredNoToTheWindowQuestionSaysGoodbyeAndEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
     AnswerBox(startQuestionCaption, XK_Return);
     AnswerBox(displayModeCaption, XK_Return);
-    AnswerBox(windowFallbackCaption, XK_Escape);
+    AnswerBox(windowFallbackCaption, XK_n);
     AwaitWindow(errorCaption);
     ASSERT_FALSE(HasFailure());
     EXPECT_FALSE(FindWindow(display, windowTitle, nullptr)) << "a render window exists after No";

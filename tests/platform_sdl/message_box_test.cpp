@@ -1,7 +1,17 @@
-// tests/platform_sdl/message_box_test.cpp -- Windows-1250 texts and the message box without a display
+// tests/platform_sdl/message_box_test.cpp -- Windows-1250 texts, the message box without a display, and its keys and icons on one
 #include "platform/sdl/sdl_state.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest, whose names Xlib's macros would clash with.
+#include "tests/support/x_screen.h"
+#include "tests/support/box_pixels.h"
+#include "tests/support/xvfb.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +114,141 @@ TEST(MessageBoxWithoutDisplay, ReportsOnStandardErrorAndAnswersToEndCleanly) {
         EXPECT_EQ(answer, box.answer) << box.text;
         EXPECT_EQ(written, box.written);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The box on a screen: this thread shows it, as the program does, while a
+// second thread plays the user through a connection of its own.
+
+class MessageBoxOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server = StartXvfb(screenWidth, screenHeight);
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", server.display.c_str(), 1);
+        // A private X server has no accessibility bus for GTK's bridge to join.
+        setenv("NO_AT_BRIDGE", "1", 1);
+        user = OpenScreen(server.display, userSeconds);
+        ASSERT_NE(user, nullptr);
+    }
+    void TearDown() override {
+        CloseScreen(user);
+        StopXvfb(server);
+    }
+
+    // Shows the box and, meanwhile, once it is on the screen with the keyboard
+    // focus, hands it to act; returns the box's answer. *shot gets the box's
+    // pixels when asked for.
+    int ShowAndAct(const char* caption, UINT flags, const std::function<void(const ScreenWindow&)>& act,
+                   Image* shot = nullptr) {
+        std::thread player([&] {
+            ScreenWindow box;
+            if (!WaitForWindow(user, caption, userSeconds, &box)) return;
+            focused = WaitForFocus(user, box.id, userSeconds);
+            if (shot != nullptr) *shot = DrawnPictureOf(user, box, userSeconds);
+            act(box);
+        });
+        int answer = MessageBoxA(nullptr, "Text of the box.", caption, flags);
+        player.join();
+        return answer;
+    }
+
+    void Tap(const std::vector<KeySym>& chord) {
+        for (KeySym key : chord) PressKey(user, key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (auto key = chord.rbegin(); key != chord.rend(); ++key) ReleaseKey(user, *key);
+    }
+
+    static constexpr int screenWidth = 800, screenHeight = 600;
+    static constexpr double userSeconds = 20;
+    XServer server;
+    Display* user = nullptr;
+    std::atomic<bool> focused{false};
+};
+
+struct KeyAnswer {
+    const char* name;
+    UINT flags;
+    std::vector<std::vector<KeySym>> chords;
+    bool closeRequestFirst;  // the window manager's close request before the keys
+    int answer;
+};
+
+const KeyAnswer keyAnswers[] = {
+    {"Y", MB_YESNO, {{XK_y}}, false, IDYES},
+    {"N", MB_YESNO, {{XK_n}}, false, IDNO},
+    {"ShiftN", MB_YESNO, {{XK_Shift_L, XK_n}}, false, IDNO},
+    {"AltY", MB_YESNO, {{XK_Alt_L, XK_y}}, false, IDYES},
+    {"AltN", MB_YESNO, {{XK_Alt_L, XK_n}}, false, IDNO},
+    {"Return", MB_YESNO, {{XK_Return}}, false, IDYES},
+    {"Space", MB_YESNO, {{XK_space}}, false, IDYES},
+    {"TabReturn", MB_YESNO, {{XK_Tab}, {XK_Return}}, false, IDNO},
+    {"TabTabReturn", MB_YESNO, {{XK_Tab}, {XK_Tab}, {XK_Return}}, false, IDYES},
+    {"ShiftTabSpace", MB_YESNO, {{XK_Shift_L, XK_Tab}, {XK_space}}, false, IDNO},
+    {"RightReturn", MB_YESNO, {{XK_Right}, {XK_Return}}, false, IDNO},
+    {"DownSpace", MB_YESNO, {{XK_Down}, {XK_space}}, false, IDNO},
+    {"RightLeftReturn", MB_YESNO, {{XK_Right}, {XK_Left}, {XK_Return}}, false, IDYES},
+    {"RightUpReturn", MB_YESNO, {{XK_Right}, {XK_Up}, {XK_Return}}, false, IDYES},
+    {"EscapeIgnoredThenN", MB_YESNO, {{XK_Escape}, {XK_n}}, false, IDNO},
+    {"EscapeIgnoredThenReturn", MB_YESNO, {{XK_Escape}, {XK_Return}}, false, IDYES},
+    {"CloseIgnoredThenY", MB_YESNO, {{XK_y}}, true, IDYES},
+    {"OkReturn", MB_OK, {{XK_Return}}, false, IDOK},
+    {"OkSpace", MB_OK, {{XK_space}}, false, IDOK},
+    {"OkEscape", MB_OK, {{XK_Escape}}, false, IDOK},
+    {"OkNIgnoredThenEscape", MB_OK, {{XK_n}, {XK_Escape}}, false, IDOK},
+    {"OkClose", MB_OK, {}, true, IDOK},
+};
+
+class MessageBoxKeys : public MessageBoxOnScreen, public ::testing::WithParamInterface<KeyAnswer> {};
+
+TEST_P(MessageBoxKeys, AnswerAsOnWindows) {
+    const KeyAnswer& c = GetParam();
+    int answer = ShowAndAct("Box", c.flags | MB_ICONQUESTION, [&](const ScreenWindow& box) {
+        if (c.closeRequestFirst) SendCloseRequest(user, box.id);
+        for (const std::vector<KeySym>& chord : c.chords) Tap(chord);
+    });
+    EXPECT_TRUE(focused) << "the box did not take the keyboard focus";
+    EXPECT_EQ(answer, c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxKeys, ::testing::ValuesIn(keyAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each icon flag shows an icon of its own left of the text, where a box
+// without one shows its plain background; no flag, no icon.
+TEST_F(MessageBoxOnScreen, EachIconFlagShowsItsOwnIcon) {
+    struct IconKind {
+        const char* name;
+        UINT flag;
+    };
+    const IconKind kinds[] = {{"question", MB_ICONQUESTION},
+                              {"warning", MB_ICONWARNING},
+                              {"error", MB_ICONERROR},
+                              {"information", MB_ICONINFORMATION}};
+    auto close = [&](const ScreenWindow&) { Tap({XK_Return}); };
+
+    Image plain;
+    EXPECT_EQ(ShowAndAct("No icon", MB_OK, close, &plain), IDOK);
+    BoxPicture plainBox = ReadBox(plain);
+    EXPECT_EQ(plainBox.messageLines.size(), 1u);
+    EXPECT_TRUE(plainBox.icon.Empty()) << "a box without an icon flag shows something left of its text";
+
+    std::vector<Image> icons;
+    for (const IconKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Image box;
+        EXPECT_EQ(ShowAndAct(kind.name, MB_OK | kind.flag, close, &box), IDOK);
+        BoxPicture picture = ReadBox(box);
+        ASSERT_EQ(picture.messageLines.size(), 1u);
+        EXPECT_GT(picture.icon.count, minimumIconPixels) << "no icon";
+        icons.push_back(Crop(box, picture.icon));
+    }
+    for (size_t a = 0; a < icons.size(); ++a)
+        for (size_t b = a + 1; b < icons.size(); ++b) {
+            bool sameSize = icons[a].width == icons[b].width && icons[a].height == icons[b].height;
+            EXPECT_TRUE(!sameSize || MeanDifference(icons[a], icons[b]) > distinctIconDifference)
+                << kinds[a].name << " and " << kinds[b].name << " show the same icon";
+        }
 }
 
 }  // namespace

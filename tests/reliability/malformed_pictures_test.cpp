@@ -157,7 +157,7 @@ class RejectedPicture : public MalformedPicture {};
 TEST_P(MalformedPicture, EachReportIsAnsweredAndTheProgramEndsWithZero) {
     const MalformedCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, folder));
-    AnswerBox(startQuestionCaption, XK_Escape);
+    AnswerBox(startQuestionCaption, XK_n);
 
     if (c.Accepted()) {
         // An index past the colour table gives black: the program starts and

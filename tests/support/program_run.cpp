@@ -17,6 +17,8 @@ const char* const errorCaption = "ERROR";
 // Generous: the tests run many programs at once on software GL.
 const double reactionSeconds = 20;
 
+const char* const noAccessibilityBus = "NO_AT_BRIDGE=1";
+
 const std::vector<WindowManager> everyDesktop = {WindowManager::none, WindowManager::openbox};
 
 std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) {
@@ -61,7 +63,10 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
     display = OpenScreen(server.display, reactionSeconds);
     ASSERT_NE(display, nullptr) << "cannot connect to " << server.display;
     logPath = ArtifactBase() + ".log";
-    program = StartChild({{VELKARIN_BINARY}, directory, {"DISPLAY=" + server.display}, logPath, false});
+    std::vector<std::string> environment = programEnvironment;
+    environment.push_back("DISPLAY=" + server.display);
+    environment.push_back(noAccessibilityBus);
+    program = StartChild({{VELKARIN_BINARY}, directory, environment, logPath, false});
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
 }
 
@@ -97,7 +102,7 @@ ScreenWindow ProgramRun::AnswerBox(const std::string& caption, KeySym key) {
 }
 
 ScreenWindow ProgramRun::StartWindowed() {
-    AnswerBox(startQuestionCaption, XK_Escape);
+    AnswerBox(startQuestionCaption, XK_n);
     if (HasFailure()) return ScreenWindow();
     return AwaitWindow(windowTitle);
 }

@@ -19,6 +19,10 @@ extern const char* const displayModeCaption;
 extern const char* const windowFallbackCaption;
 extern const char* const errorCaption;
 
+// The environment entry that keeps GTK from looking for an accessibility bus,
+// which a private X server does not have; every run of the program gets it.
+extern const char* const noAccessibilityBus;
+
 // How long any single thing the program should do may take before a test gives up on it.
 extern const double reactionSeconds;
 
@@ -28,7 +32,8 @@ extern const double reactionSeconds;
 class ProgramRun : public ::testing::Test {
 protected:
     // Starts an X server of screenWidth x screenHeight with windowManager running
-    // in it, and the program in directory; fails the test when either does not come up.
+    // in it, and the program in directory with programEnvironment added to its
+    // environment; fails the test when either does not come up.
     void Launch(int screenWidth, int screenHeight, const std::string& directory = VELKARIN_SOURCE_DIR);
 
     // Starts the program with no X display at all and environment added, its
@@ -76,8 +81,10 @@ protected:
 
     void TearDown() override;
 
-    // Set before Launch: the window manager the X server runs.
+    // Set before Launch: the window manager the X server runs, and environment
+    // entries ("NAME=value") for the program.
     WindowManager windowManager = WindowManager::none;
+    std::vector<std::string> programEnvironment;
     // When set (width > 0), the rectangle of the screen Shot() takes, in root
     // coordinates: a test that reads the scene sets it to the render window's client area.
     ScreenWindow shotArea;

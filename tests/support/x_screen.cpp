@@ -307,12 +307,32 @@ void SendCloseRequest(Display* display, Window id) {
     XSync(display, False);
 }
 
+bool WaitForFocus(Display* display, Window id, double timeoutSeconds) {
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    for (;;) {
+        for (Window focus = FocusedWindow(display); focus != None && focus != PointerRoot;) {
+            if (focus == id) return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, focus, &root, &parent, &children, &count)) break;
+            if (children != nullptr) XFree(children);
+            focus = parent == root ? None : parent;
+        }
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
 bool AnswerBox(Display* display, const std::string& caption, KeySym key, double timeoutSeconds, ScreenWindow* box) {
     ScreenWindow found;
     auto deadline = DeadlineAfter(timeoutSeconds);
     bool appeared = WaitForWindow(display, caption, timeoutSeconds, &found);
     if (box != nullptr) *box = found;
     if (!appeared) return false;
+    // The GTK box takes the focus once it is on the screen; until then its
+    // window is up but its input is not yet set up.
+    WaitForFocus(display, found.id, answerRetrySeconds);
     do {
         // The pointer goes onto the box, above its buttons, as a person looking at it.
         FocusWindow(display, found, found.width / 2, found.height / 4);
@@ -359,6 +379,20 @@ Image TakeScreenshot(Display* display) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) == 0) return Image();
     return TakeScreenshot(display, 0, 0, attributes.width, attributes.height);
+}
+
+Image DrawnPictureOf(Display* display, const ScreenWindow& window, double timeoutSeconds) {
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    Image previous;
+    for (;;) {
+        Image picture = TakeScreenshot(display, window.x, window.y, window.width, window.height);
+        bool drawn = picture.width > 0 && picture.height > 0 &&
+                     CountUnlike(picture, 0, 0, picture.width, picture.height, picture.At(0, picture.height / 2), 8) > 0;
+        if ((drawn && picture.rgb == previous.rgb && picture.width == previous.width) || Clock::now() > deadline)
+            return picture;
+        previous = picture;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 std::string SaveScreenshot(const Image& image, const std::string& path) {

@@ -59,6 +59,8 @@ std::string DescribeWindows(Display* display);
 bool WindowAsksForFrame(Display* display, Window id);
 // The window that has the keyboard focus (None, PointerRoot or a window id).
 Window FocusedWindow(Display* display);
+// Polls until the keyboard focus is on the window id or on one inside it; false at the deadline.
+bool WaitForFocus(Display* display, Window id, double timeoutSeconds);
 
 // Real input through the XTEST extension, flushed to the server before returning.
 void PressKey(Display* display, KeySym key);
@@ -79,7 +81,8 @@ void FocusWindow(Display* display, const ScreenWindow& window, int x, int y);
 void SendCloseRequest(Display* display, Window id);
 
 // Waits up to timeoutSeconds for the message box captioned caption and answers
-// it as a user would: focuses it, taps key (Return for the default button, N
+// it as a user would: lets it take the keyboard focus, as a box does when it
+// comes up, then focuses it, taps key (Return for the default button, N
 // for No) and waits until it has closed, giving the key again now and then (a
 // key sent while a box still sets up its input can be lost). True once the box
 // has closed; *box gets the box when it appeared (id 0 when it never did).
@@ -89,5 +92,9 @@ bool AnswerBox(Display* display, const std::string& caption, KeySym key, double 
 Image TakeScreenshot(Display* display);
 // The rectangle of the root window at (x, y), row 0 at the top; empty when it cannot be read.
 Image TakeScreenshot(Display* display, int x, int y, int width, int height);
+// The window's own pixels once it is drawn: two screenshots a moment apart that
+// are alike and not of one colour (a window not yet drawn shows one colour, or
+// what lay beneath it); the last one taken when timeoutSeconds pass first.
+Image DrawnPictureOf(Display* display, const ScreenWindow& window, double timeoutSeconds);
 // Writes image to path.ppm and, when ImageMagick is at hand, path.png; returns what was written.
 std::string SaveScreenshot(const Image& image, const std::string& path);

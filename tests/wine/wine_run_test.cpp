@@ -45,8 +45,8 @@ const char windowTitle[] = "Velkarin";
 const KeySym yesKey = XK_Return;
 const KeySym okKey = XK_Return;
 const KeySym noKey = XK_n;
-// Our SDL layer's boxes answer No on Escape.
-const KeySym sdlNoKey = XK_Escape;
+// The Linux build's boxes answer N with No too (Escape does nothing in a Yes/No box).
+const KeySym sdlNoKey = XK_n;
 
 // The fog grey the scene clears to (0.5 of full scale), and how far a 16-bit
 // colour mode, emulated by Wine on a 24-bit screen, may move it.
@@ -190,14 +190,17 @@ SceneLayout Analyse(const Image& area) {
     return layout;
 }
 
-// The Linux build's scene on a screen like the Wine run's, answered No on our
-// SDL box (where Escape is No). Empty image, with the reason in *why, when it
+// The Linux build's scene on a screen like the Wine run's, its start question
+// answered No. Empty image, with the reason in *why, when it
 // could not be had.
 Image LinuxScene(int width, int height, std::string* why) {
     Image scene;
     XServer server = StartXvfb(width, height);
     Display* screen = server.display.empty() ? nullptr : OpenScreen(server.display, 0);
-    pid_t program = screen ? StartChild({{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR, {"DISPLAY=" + server.display}, "", false}) : -1;
+    // A private X server has no accessibility bus for GTK's bridge to join.
+    pid_t program = screen ? StartChild({{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR,
+                                         {"DISPLAY=" + server.display, "NO_AT_BRIDGE=1"}, "", false})
+                           : -1;
     ScreenWindow box, client;
     if (program < 0) {
         *why = "cannot start " VELKARIN_BINARY " on a screen of its own";

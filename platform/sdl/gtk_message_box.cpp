@@ -1,0 +1,221 @@
+// platform/sdl/gtk_message_box.cpp -- the message box as a GTK 3 dialog, answered from the keyboard as on Windows
+#include "platform/sdl/gtk_message_box.h"
+
+#include <cstdlib>
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace {
+
+// Widths in pixels, and the text width in characters after which the text wraps.
+constexpr int boxBorder = 12;
+constexpr int iconToTextSpacing = 16;
+constexpr int buttonSpacing = 6;
+constexpr int buttonMinimumWidth = 80;
+constexpr int textWrapCharacters = 60;
+
+enum class ToolkitState { untried, ready, unavailable };
+ToolkitState toolkitState = ToolkitState::untried;
+
+// Starts GTK on first use; false for good when no display can be opened.
+bool ToolkitReady() {
+    if (toolkitState == ToolkitState::untried) {
+        // GTK would otherwise set the C library's locale from the environment:
+        // number formatting elsewhere in the program would change under it, and a
+        // locale that is named but not installed would fall back to ASCII for
+        // the C library. GTK's own texts are UTF-8 whatever the locale.
+        gtk_disable_setlocale();
+        // GDK would otherwise load the OpenGL driver to choose its visuals, which
+        // is about half its start-up time; a message box draws nothing with GL. A
+        // setting of the user's own is kept.
+        setenv("GDK_GL", "disable", 0);
+        toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
+    }
+    return toolkitState == ToolkitState::ready;
+}
+
+// One shown box: what it answers to, and its answer once given (0 before).
+struct BoxRun {
+    bool yesNo;
+    int answer;
+    GMainLoop* loop;
+};
+
+void Answer(BoxRun* run, int answer) {
+    if (run->answer != 0) return;
+    run->answer = answer;
+    g_main_loop_quit(run->loop);
+}
+
+// The name under which each button keeps its answer.
+const char answerDataName[] = "velkarin-answer";
+
+void OnButtonClicked(GtkButton* button, gpointer data) {
+    Answer(static_cast<BoxRun*>(data), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), answerDataName)));
+}
+
+// The keys of a Windows message box: Escape closes an OK box (a Yes/No box has
+// no Cancel and ignores it), Y and N answer with or without Alt, the arrows
+// move the focus round the buttons as Tab does, Return and Space press the
+// focused button.
+gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
+    BoxRun* run = static_cast<BoxRun*>(data);
+    guint key = gdk_keyval_to_lower(event->keyval);
+    bool withControl = (event->state & GDK_CONTROL_MASK) != 0;
+    switch (key) {
+    case GDK_KEY_Escape:
+        if (!run->yesNo) Answer(run, IDOK);
+        return TRUE;
+    case GDK_KEY_y:
+    case GDK_KEY_n:
+        if (!run->yesNo || withControl) return FALSE;
+        Answer(run, key == GDK_KEY_y ? IDYES : IDNO);
+        return TRUE;
+    case GDK_KEY_Right:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_KP_Down:
+        gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
+        return TRUE;
+    case GDK_KEY_Left:
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_KP_Up:
+        gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD);
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+        if (focus != nullptr && GTK_IS_BUTTON(focus)) gtk_button_clicked(GTK_BUTTON(focus));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// The close button and the window manager's close request act as Escape does.
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+    BoxRun* run = static_cast<BoxRun*>(data);
+    if (!run->yesNo) Answer(run, IDOK);
+    return TRUE;
+}
+
+// A window shown with no window manager gets no keyboard focus unless it takes
+// it; with one, this asks the manager to activate it. Either way the box takes
+// the keys as soon as it is on the screen, as a Windows box does.
+gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer) {
+    guint32 timestamp = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* shown = gtk_widget_get_window(window);
+    if (GDK_IS_X11_WINDOW(shown)) timestamp = gdk_x11_get_server_time(shown);
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(window), timestamp);
+    return FALSE;
+}
+
+const char* IconNameOf(UINT flags) {
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: return "dialog-error";
+    case MB_ICONWARNING: return "dialog-warning";
+    case MB_ICONQUESTION: return "dialog-question";
+    case MB_ICONINFORMATION: return "dialog-information";
+    default: return nullptr;
+    }
+}
+
+GtkWidget* AddButton(GtkWidget* buttons, const char* mnemonicLabel, int answer, BoxRun* run) {
+    GtkWidget* button = gtk_button_new_with_mnemonic(mnemonicLabel);
+    gtk_widget_set_size_request(button, buttonMinimumWidth, -1);
+    gtk_widget_set_can_default(button, TRUE);
+    g_object_set_data(G_OBJECT(button), answerDataName, GINT_TO_POINTER(answer));
+    g_signal_connect(button, "clicked", G_CALLBACK(OnButtonClicked), run);
+    gtk_container_add(GTK_CONTAINER(buttons), button);
+    return button;
+}
+
+// The title bar is drawn by the box itself, so that the caption is shown with
+// no window manager too, and the box is always wide enough for all of it, as
+// Windows widens a box to its caption. Only an OK box has a close button: a
+// Yes/No box cannot be closed without an answer.
+GtkWidget* MakeTitleBar(const char* caption, bool closable) {
+    GtkWidget* bar = gtk_header_bar_new();
+    GtkWidget* title = gtk_label_new(caption);
+    gtk_style_context_add_class(gtk_widget_get_style_context(title), GTK_STYLE_CLASS_TITLE);
+    gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), title);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closable);
+    return bar;
+}
+
+GtkWidget* MakeBox(const char* caption, const char* text, UINT flags, BoxRun* run) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* box = GTK_WINDOW(window);
+    gtk_window_set_titlebar(box, MakeTitleBar(caption, !run->yesNo));
+    gtk_window_set_title(box, caption);
+    gtk_window_set_type_hint(box, GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_modal(box, TRUE);
+    gtk_window_set_resizable(box, FALSE);
+    gtk_window_set_position(box, GTK_WIN_POS_CENTER);
+
+    GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, boxBorder);
+    gtk_container_set_border_width(GTK_CONTAINER(layout), boxBorder);
+    gtk_container_add(GTK_CONTAINER(window), layout);
+
+    GtkWidget* message = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, iconToTextSpacing);
+    gtk_box_pack_start(GTK_BOX(layout), message, TRUE, TRUE, 0);
+    if (const char* iconName = IconNameOf(flags)) {
+        GtkWidget* icon = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(icon, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(message), icon, FALSE, FALSE, 0);
+    }
+    // Plain text: neither markup nor mnemonics, as a Windows box shows it.
+    GtkWidget* label = gtk_label_new(text);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), textWrapCharacters);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
+    gtk_box_pack_start(GTK_BOX(message), label, TRUE, TRUE, 0);
+
+    GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+    gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+    gtk_box_set_spacing(GTK_BOX(buttons), buttonSpacing);
+    gtk_box_pack_end(GTK_BOX(layout), buttons, FALSE, FALSE, 0);
+    // The first button is the default and has the focus.
+    GtkWidget* first = run->yesNo ? AddButton(buttons, "_Yes", IDYES, run) : AddButton(buttons, "OK", IDOK, run);
+    if (run->yesNo) AddButton(buttons, "_No", IDNO, run);
+    gtk_widget_grab_default(first);
+    gtk_widget_grab_focus(first);
+
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), run);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), run);
+    g_signal_connect(window, "map-event", G_CALLBACK(OnMapEvent), run);
+    return window;
+}
+
+// Runs what GTK has queued, so that a closed box leaves the screen now rather
+// than at the next box.
+void FlushToolkit() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    gdk_display_flush(gdk_display_get_default());
+}
+
+}  // namespace
+
+extern "C" int ShowToolkitMessageBox(const char* utf8Caption, const char* utf8Text, UINT flags) {
+    if (!ToolkitReady()) return 0;
+    BoxRun run = {(flags & MB_TYPEMASK) == MB_YESNO, 0, g_main_loop_new(nullptr, FALSE)};
+    GtkWidget* window = MakeBox(utf8Caption, utf8Text, flags, &run);
+    gtk_widget_show_all(window);
+    g_main_loop_run(run.loop);
+    gtk_widget_destroy(window);
+    g_main_loop_unref(run.loop);
+    FlushToolkit();
+    return run.answer;
+}
