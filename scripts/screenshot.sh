@@ -20,7 +20,7 @@ startXvfb 800x600
 # The program reads data/ relative to where it runs.
 (cd "$root" && exec "$build/velkarin" </dev/null >"$sessionDir/velkarin.log" 2>&1) &
 programPid=$!
-answerStartQuestionNo "$programPid" n || { cat "$sessionDir/velkarin.log" >&2; exit 1; }
+answerStartQuestionNo "$programPid" || { cat "$sessionDir/velkarin.log" >&2; exit 1; }
 window="$(waitForScene "$programPid")" || { cat "$sessionDir/velkarin.log" >&2; exit 1; }
 read -r _ x y w h <<<"$window"
 # The pointer where the program keeps it, so the view does not turn.

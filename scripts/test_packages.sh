@@ -82,7 +82,7 @@ startXvfb 1024x768
 mkdir "$scratch/somewhere"
 (cd "$scratch/somewhere" && exec "$menuCommand" </dev/null >"$scratch/linux.log" 2>&1) &
 programPid=$!
-answerStartQuestionNo "$programPid" n || fail "no start question; output: $(cat "$scratch/linux.log")"
+answerStartQuestionNo "$programPid" || fail "no start question; output: $(cat "$scratch/linux.log")"
 window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-linux-scene.png" 2>/dev/null || true; fail "installed velkarin shows no scene (screen: $build/package-linux-scene.png)"; }
 read -r windowId _ <<<"$window"
 # Read whole first: grep -q stopping early would fail the pipe.
