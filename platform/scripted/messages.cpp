@@ -40,6 +40,11 @@ bool Take(MSG* message) {
 
 }  // namespace
 
+LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!window || !window->procedure) return 0;
+    return window->procedure(window, message, wParam, lParam);
+}
+
 void ScriptedPostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (queue.count == queueCapacity) return;
     MSG& slot = queue.waiting[(queue.first + queue.count) % queueCapacity];

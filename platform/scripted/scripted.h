@@ -102,6 +102,12 @@ enum { scriptedFrameSide = 8, scriptedFrameTop = 31 };
 bool ScriptedBeginGL(int width, int height);
 void ScriptedEndGL(void);
 
+// The module instance the scripted program runs with, and its start: WinMain
+// with that instance, no previous instance, an empty command line and
+// SW_SHOW, as the system's start-up code calls it. Returns WinMain's result.
+extern HINSTANCE const scriptedInstance;
+int ScriptedRunWinMain(void);
+
 // Puts every value above back to its start state, destroying whatever
 // windows and contexts still exist.
 void ScriptedReset(void);

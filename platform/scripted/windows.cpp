@@ -1,12 +1,8 @@
-// platform/scripted/windows.cpp -- scripted window classes, windows, display mode and cursor
+// platform/scripted/windows.cpp -- scripted window classes and windows
 #include "platform/scripted/scripted_state.h"
 
 #include <cstring>
 
-LONG scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
-POINT scriptedCursorPos;
-int scriptedCursorCount;
-long scriptedSetCursorPosCalls;
 int scriptedRegisteredClasses;
 int scriptedLiveWindows;
 int scriptedClientWidth;
@@ -64,11 +60,6 @@ void FreeWindow(PlatformWindow* window) {
 }  // namespace
 
 std::vector<PlatformWindow*> scriptedUnreleasedWindows;
-
-LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->procedure) return 0;
-    return window->procedure(window, message, wParam, lParam);
-}
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     std::string line = std::string("RegisterClassExA ") + windowClass->lpszClassName;
@@ -190,35 +181,6 @@ BOOL DestroyWindow(HWND window) {
     scriptedClientWidth = 0;
     scriptedClientHeight = 0;
     --scriptedLiveWindows;
-    return TRUE;
-}
-
-LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
-    if (!mode) {
-        ScriptedNote("ChangeDisplaySettingsA null");
-        return DISP_CHANGE_SUCCESSFUL;
-    }
-    LONG result = ScriptedCallFails("ChangeDisplaySettingsA") ? DISP_CHANGE_FAILED : scriptedDisplayChangeResult;
-    ScriptedNote("ChangeDisplaySettingsA " + std::to_string(mode->dmPelsWidth) + "x" +
-                 std::to_string(mode->dmPelsHeight) + "x" + std::to_string(mode->dmBitsPerPel) +
-                 " flags=" + std::to_string(flags) + " -> " + std::to_string(result));
-    return result;
-}
-
-int ShowCursor(BOOL show) {
-    scriptedCursorCount += show ? 1 : -1;
-    ScriptedNote("ShowCursor " + std::to_string(show ? 1 : 0) + " -> " + std::to_string(scriptedCursorCount));
-    return scriptedCursorCount;
-}
-
-BOOL SetCursorPos(int x, int y) {
-    scriptedCursorPos = POINT{x, y};
-    ++scriptedSetCursorPosCalls;
-    return TRUE;
-}
-
-BOOL GetCursorPos(POINT* point) {
-    *point = scriptedCursorPos;
     return TRUE;
 }
 
