@@ -1,6 +1,8 @@
 // platform/scripted/windows.cpp -- scripted window classes and windows
 #include "platform/scripted/scripted_state.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 int scriptedRegisteredClasses;
@@ -24,14 +26,52 @@ struct RegisteredClass {
 struct WindowState {
     RegisteredClass classes[classCapacity];
     PlatformWindow* focus;
+    PlatformWindow* active;
 };
 
 WindowState windows;
 
+// Class names are compared without regard to case, as Win32 does.
 RegisteredClass* FindClass(LPCSTR name, HINSTANCE instance) {
     for (RegisteredClass& entry : windows.classes)
-        if (entry.used && entry.instance == instance && strcmp(entry.name, name) == 0) return &entry;
+        if (entry.used && entry.instance == instance && strcasecmp(entry.name, name) == 0) return &entry;
     return nullptr;
+}
+
+int SlotOf(const RegisteredClass* entry) { return 1 + int(entry - windows.classes); }
+
+// A class keeps its registration while a window of it exists; a window whose
+// destruction a test made fail counts as gone.
+bool ClassHasWindows(const RegisteredClass* entry) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    return window && !window->destructionFailed && window->classSlot == SlotOf(entry);
+}
+
+// The keyboard focus moves, and both windows are told, as Win32 tells them.
+void MoveFocus(PlatformWindow* window) {
+    PlatformWindow* previous = windows.focus;
+    if (previous == window) return;
+    windows.focus = window;
+    if (previous) ScriptedSend(previous, WM_KILLFOCUS, WPARAM(window), 0);
+    if (window) ScriptedSend(window, WM_SETFOCUS, WPARAM(previous), 0);
+}
+
+// Activation moves to window (null: to another program): the one losing it
+// hears WM_ACTIVATE inactive, the one gaining it how it was activated; then
+// the focus follows, as Win32's default handling of WM_ACTIVATE does.
+void MoveActivation(PlatformWindow* window, WORD how) {
+    PlatformWindow* previous = windows.active;
+    if (previous == window) return;
+    windows.active = window;
+    if (previous) ScriptedSend(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous->minimised), LPARAM(window));
+    if (window) ScriptedSend(window, WM_ACTIVATE, MAKEWPARAM(how, window->minimised), LPARAM(previous));
+    MoveFocus(window);
+}
+
+// A framed window is told its size when first shown, a popup when created.
+void TellSize(PlatformWindow* window) {
+    window->sizeTold = true;
+    ScriptedSend(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientWidth, window->clientHeight));
 }
 
 std::string Hex(unsigned long value) {
@@ -87,7 +127,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     RegisteredClass* entry = FindClass(className, instance);
-    bool ok = entry && !ScriptedCallFails("UnregisterClassA");
+    bool ok = entry && !ClassHasWindows(entry) && !ScriptedCallFails("UnregisterClassA");
     ScriptedNote(ScriptedOutcome(std::string("UnregisterClassA ") + className, ok));
     if (!ok) return FALSE;
     entry->used = false;
@@ -123,6 +163,7 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     if (scriptedCurrentWindow) scriptedUnreleasedWindows.push_back(scriptedCurrentWindow);
     PlatformWindow* window = new PlatformWindow{};
     window->procedure = windowClass->procedure;
+    window->classSlot = SlotOf(windowClass);
     window->style = style;
     window->clientWidth = width;
     window->clientHeight = height;
@@ -135,8 +176,18 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     scriptedClientHeight = window->clientHeight;
     ++scriptedLiveWindows;
 
-    // The platform tells a new window its size before CreateWindowExA returns.
-    ScriptedSend(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientWidth, window->clientHeight));
+    // Win32 sends WM_CREATE from inside the creation, and a procedure that
+    // answers -1 refuses the window; a popup then hears its size at once.
+    if (ScriptedSend(window, WM_CREATE, 0, 0) == -1) {
+        ScriptedSend(window, WM_DESTROY, 0, 0);
+        FreeWindow(window);
+        scriptedCurrentWindow = nullptr;
+        scriptedClientWidth = 0;
+        scriptedClientHeight = 0;
+        --scriptedLiveWindows;
+        return nullptr;
+    }
+    if (style & WS_POPUP) TellSize(window);
     return window;
 }
 
@@ -145,7 +196,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
     if (!window) return FALSE;
     bool wasShown = window->shown;
     window->shown = showCommand != SW_HIDE;
-    if (window->shown && !wasShown) ScriptedSend(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    // Showing activates the window, which takes the focus; a framed window
+    // shown for the first time is then told its size.
+    if (window->shown && !wasShown) {
+        MoveActivation(window, WA_ACTIVE);
+        if (!window->sizeTold) TellSize(window);
+    }
+    if (!window->shown && wasShown && windows.active == window) MoveActivation(nullptr, WA_INACTIVE);
     return wasShown;
 }
 
@@ -157,7 +214,7 @@ BOOL SetForegroundWindow(HWND window) {
 HWND SetFocus(HWND window) {
     ScriptedNote("SetFocus");
     HWND previous = windows.focus;
-    windows.focus = window;
+    MoveFocus(window);
     return previous;
 }
 
@@ -165,23 +222,79 @@ HWND GetFocus(void) { return windows.focus; }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
     if (!window) return FALSE;
+    // A minimised window has no client area.
+    if (window->minimised) {
+        *rect = RECT{0, 0, 0, 0};
+        return TRUE;
+    }
     *rect = RECT{0, 0, window->clientWidth, window->clientHeight};
     return TRUE;
 }
 
 BOOL DestroyWindow(HWND window) {
-    bool ok = window && window == scriptedCurrentWindow && !ScriptedCallFails("DestroyWindow");
+    bool injectedFailure = window && window == scriptedCurrentWindow && ScriptedCallFails("DestroyWindow");
+    bool ok = window && window == scriptedCurrentWindow && !injectedFailure;
     ScriptedNote(ScriptedOutcome("DestroyWindow", ok));
+    if (injectedFailure) window->destructionFailed = true;
     if (!ok) return FALSE;
-    ScriptedSend(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    // Win32 deactivates the window and takes its focus before WM_DESTROY.
+    if (windows.active == window) {
+        windows.active = nullptr;
+        ScriptedSend(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+    }
+    if (windows.focus == window) {
+        windows.focus = nullptr;
+        ScriptedSend(window, WM_KILLFOCUS, 0, 0);
+    }
     ScriptedSend(window, WM_DESTROY, 0, 0);
-    if (windows.focus == window) windows.focus = nullptr;
     FreeWindow(window);
     scriptedCurrentWindow = nullptr;
     scriptedClientWidth = 0;
     scriptedClientHeight = 0;
     --scriptedLiveWindows;
     return TRUE;
+}
+
+bool ScriptedWindowLives(HWND window) {
+    if (!window) return false;
+    if (window == scriptedCurrentWindow) return true;
+    for (PlatformWindow* unreleased : scriptedUnreleasedWindows)
+        if (unreleased == window) return true;
+    return false;
+}
+
+void ScriptedResizeWindow(int clientWidth, int clientHeight) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    if (!window) return;
+    window->clientWidth = clientWidth;
+    window->clientHeight = clientHeight;
+    scriptedClientWidth = clientWidth;
+    scriptedClientHeight = clientHeight;
+    TellSize(window);
+}
+
+void ScriptedMinimiseWindow(void) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    if (!window || window->minimised) return;
+    window->minimised = true;
+    ScriptedSend(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    // Another window of the desktop takes the activation.
+    if (windows.active == window) MoveActivation(nullptr, WA_INACTIVE);
+    MoveFocus(nullptr);
+}
+
+void ScriptedRestoreWindow(void) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    if (!window || !window->minimised) return;
+    window->minimised = false;
+    TellSize(window);
+    MoveActivation(window, WA_ACTIVE);
+}
+
+void ScriptedFocusElsewhere(void) { MoveActivation(nullptr, WA_INACTIVE); }
+
+void ScriptedClickIntoWindow(void) {
+    if (scriptedCurrentWindow) MoveActivation(scriptedCurrentWindow, WA_CLICKACTIVE);
 }
 
 void ScriptedResetWindows(void) {
