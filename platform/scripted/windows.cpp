@@ -97,6 +97,16 @@ void FreeWindow(PlatformWindow* window) {
     delete window;
 }
 
+// The current window is gone: it is told so last, and forgotten.
+void EndCurrentWindow(PlatformWindow* window) {
+    ScriptedSend(window, WM_DESTROY, 0, 0);
+    FreeWindow(window);
+    scriptedCurrentWindow = nullptr;
+    scriptedClientWidth = 0;
+    scriptedClientHeight = 0;
+    --scriptedLiveWindows;
+}
+
 }  // namespace
 
 std::vector<PlatformWindow*> scriptedUnreleasedWindows;
@@ -179,12 +189,7 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     // Win32 sends WM_CREATE from inside the creation, and a procedure that
     // answers -1 refuses the window; a popup then hears its size at once.
     if (ScriptedSend(window, WM_CREATE, 0, 0) == -1) {
-        ScriptedSend(window, WM_DESTROY, 0, 0);
-        FreeWindow(window);
-        scriptedCurrentWindow = nullptr;
-        scriptedClientWidth = 0;
-        scriptedClientHeight = 0;
-        --scriptedLiveWindows;
+        EndCurrentWindow(window);
         return nullptr;
     }
     if (style & WS_POPUP) TellSize(window);
@@ -246,12 +251,7 @@ BOOL DestroyWindow(HWND window) {
         windows.focus = nullptr;
         ScriptedSend(window, WM_KILLFOCUS, 0, 0);
     }
-    ScriptedSend(window, WM_DESTROY, 0, 0);
-    FreeWindow(window);
-    scriptedCurrentWindow = nullptr;
-    scriptedClientWidth = 0;
-    scriptedClientHeight = 0;
-    --scriptedLiveWindows;
+    EndCurrentWindow(window);
     return TRUE;
 }
 

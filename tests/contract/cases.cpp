@@ -65,6 +65,16 @@ bool IsKeyMessage(UINT message) {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
+// 0 to 3 for WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP.
+int KeyKindIndex(UINT message) {
+    switch (message) {
+    case WM_KEYDOWN: return 0;
+    case WM_KEYUP: return 1;
+    case WM_SYSKEYDOWN: return 2;
+    default: return 3;
+    }
+}
+
 // The messages the shell's procedure acts on or whose order it relies on.
 bool ShellWatches(UINT message) {
     switch (message) {
@@ -221,6 +231,15 @@ std::vector<Received> KeyMessagesOf(BYTE virtualKey, size_t from) {
     for (size_t index = from; index < received.size(); ++index)
         if (IsKeyMessage(received[index].message) && received[index].wParam == virtualKey) keys.push_back(received[index]);
     return keys;
+}
+
+// Presses key and keeps it held until its key-down has arrived; the index
+// of the received messages from which on its messages are looked for.
+size_t HoldKey(BYTE key) {
+    size_t mark = received.size();
+    DriverKey(key, true);
+    REQUIRE_MSG(PumpUntil([&] { return !KeyMessagesOf(key, mark).empty(); }), "no key-down for " + Shown(int(key)));
+    return mark;
 }
 
 // Creation, showing, the focus and destruction: the order in which the
@@ -482,7 +501,7 @@ CONTRACT_CASE(TranslateMessageIsNonzeroForTheFourKeyMessages) {
     for (const Translated& entry : translated) {
         if (!IsKeyMessage(entry.message)) continue;
         CHECK_MSG(entry.nonzero, std::string(MessageName(entry.message)) + " translates to nonzero");
-        ++seen[entry.message - WM_KEYDOWN == 4 ? 2 : entry.message - WM_KEYDOWN == 5 ? 3 : entry.message - WM_KEYDOWN];
+        ++seen[KeyKindIndex(entry.message)];
     }
     for (int kind = 0; kind < 4; ++kind) CHECK_MSG(seen[kind] > 0, "every kind of key message came: " + Shown(kind));
 
@@ -571,9 +590,7 @@ CONTRACT_CASE(MinimiseAndRestoreCarryTheMinimisedFlag) {
 CONTRACT_CASE(KeyReleasedWhileAnotherWindowHasTheFocusIsNotReleased) {
     OpenCase();
     HWND window = OpenShownWindow(framedWindow);
-    size_t mark = received.size();
-    DriverKey('H', true);
-    REQUIRE(PumpUntil([&] { return !KeyMessagesOf('H', mark).empty(); }));
+    size_t mark = HoldKey('H');
     DriverFocusElsewhere(window);
     CHECK_MSG(PumpUntil([&] { return GetFocus() != window; }), "the focus went to the other window");
     DriverKey('H', false);
@@ -591,9 +608,7 @@ CONTRACT_CASE(KeyReleasedWhileAnotherWindowHasTheFocusIsNotReleased) {
 CONTRACT_CASE(KeyHeldAcrossRecreationIsReleasedInTheNewWindow) {
     OpenCase();
     HWND first = OpenShownWindow(framedWindow);
-    size_t mark = received.size();
-    DriverKey('H', true);
-    REQUIRE(PumpUntil([&] { return !KeyMessagesOf('H', mark).empty(); }));
+    size_t mark = HoldKey('H');
     // The shell's F1: a full tear-down and creation while the key stays held.
     CHECK(DestroyWindow(first));
     CHECK(UnregisterClassA(caseClass, DriverInstance()));
