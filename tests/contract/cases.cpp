@@ -636,7 +636,9 @@ CONTRACT_CASE(ShowCursorCountsItsDisplayCount) {
 }
 
 CONTRACT_CASE(SetCursorPosIsWhatGetCursorPosReports) {
-    // As the shell does it: with its window shown.
+    // As the shell does it: with its window shown. (Wine on Xvfb answered
+    // GetCursorPos with (0, 0) after SetCursorPos while the process had no
+    // window yet; Win32 documents no such dependence.)
     OpenCase();
     OpenShownWindow(popupWindow);
     const POINT places[] = {{400, 300}, {10, 20}, {799, 599}, {0, 0}};
