@@ -21,3 +21,9 @@ BOOL GetCursorPos(POINT* point) {
     *point = scriptedCursorPos;
     return TRUE;
 }
+
+void ScriptedResetCursor(void) {
+    scriptedCursorPos = POINT{};
+    scriptedCursorCount = 0;
+    scriptedSetCursorPosCalls = 0;
+}

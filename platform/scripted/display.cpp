@@ -33,3 +33,5 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
                  " flags=" + std::to_string(flags) + " -> " + std::to_string(result));
     return result;
 }
+
+void ScriptedResetDisplay(void) { scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL; }

@@ -62,3 +62,5 @@ void ScriptedPostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ScriptedResetMessages(void);
 void ScriptedResetWindows(void);
 void ScriptedResetContexts(void);
+void ScriptedResetDisplay(void);
+void ScriptedResetCursor(void);

@@ -305,10 +305,6 @@ void ScriptedResetWindows(void) {
     scriptedClientWidth = 0;
     scriptedClientHeight = 0;
     windows = WindowState{};
-    scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
-    scriptedCursorPos = POINT{};
-    scriptedCursorCount = 0;
-    scriptedSetCursorPosCalls = 0;
     scriptedRegisteredClasses = 0;
     scriptedLiveWindows = 0;
 }
