@@ -307,10 +307,15 @@ typedef struct {
 #define DISP_CHANGE_BADFLAGS (-4)
 #define DISP_CHANGE_BADPARAM (-5)
 
+// Under each group's heading, one line on what our layers copy of Win32;
+// tests/contract runs the same cases on both layers and on the Windows build
+// (under Wine) to hold them to it.
+
 // The entry point the platform layer calls; the program defines it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
 // Message queue and window procedure.
+// PeekMessageA: the filters are ignored; WM_QUIT comes after what was queued before it. TranslateMessage makes no WM_CHAR but is nonzero for the four key messages. DefWindowProcA only turns Alt+F4 into WM_CLOSE (at once); no menu mode, and WM_CLOSE destroys nothing.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removal);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
@@ -318,6 +323,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
 // Window classes and windows.
+// Class names without regard to case, once per instance, kept while a window has them; WM_CREATE (-1 refuses) inside CreateWindowExA, WM_SIZE by the end of the first ShowWindow, which activates and focuses; SetFocus sends WM_KILLFOCUS/WM_SETFOCUS; WM_ACTIVATE inactive and WM_KILLFOCUS before WM_DESTROY; no non-client messages.
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
@@ -333,17 +339,21 @@ BOOL GetClientRect(HWND window, RECT* rect);
 BOOL DestroyWindow(HWND window);
 
 // Display mode.
+// ChangeDisplaySettingsA: a size the display does not list gives DISP_CHANGE_BADMODE; no request and no flags puts the desktop mode back and succeeds.
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 
 // Message boxes.
+// MessageBoxA: modal, with the Windows-1250 texts, returning the button pressed.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 
 // Cursor.
+// ShowCursor keeps the display count (0 at start, shown while not negative) and returns it; SetCursorPos and GetCursorPos in screen coordinates.
 int ShowCursor(BOOL show);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* point);
 
 // Device context, pixel format and GL context.
+// One device context per window (CS_OWNDC) that ReleaseDC only checks; one pixel format, index 1, that takes at least the colour and depth bits asked for; wglCreateContext leaves the current context current.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC deviceContext);
 int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request);
@@ -354,6 +364,7 @@ BOOL wglDeleteContext(HGLRC renderContext);
 BOOL SwapBuffers(HDC deviceContext);
 
 // Clocks.
+// The performance counter is monotonic; timeGetTime counts milliseconds and wraps at 32 bits.
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 DWORD timeGetTime(void);

@@ -59,6 +59,8 @@ void ScriptedReset(void) {
     scriptedMilliseconds = 0;
     ScriptedResetContexts();
     ScriptedResetWindows();
+    ScriptedResetDisplay();
+    ScriptedResetCursor();
     ScriptedResetMessages();
     scriptedJournal.clear();
     failureRules.clear();

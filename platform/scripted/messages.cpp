@@ -20,6 +20,22 @@ struct MessageQueue {
 
 MessageQueue queue;
 
+// Bits of a key message's lParam.
+const LPARAM singleKeystroke = 1;
+const LPARAM altHeldBit = LPARAM(1) << 29;
+const LPARAM keyWasDownBit = LPARAM(1) << 30;
+const LPARAM keyReleasedBit = LPARAM(1) << 31;
+
+struct Keyboard {
+    bool held[256];
+    // Set when Alt goes down; the first key-up while Alt is held (Alt's own
+    // included) is a system key-up and clears it, later ones are plain.
+    bool altReleaseIsSystem;
+    int lastPressed;  // -1: none
+};
+
+Keyboard keyboard = {{}, false, -1};
+
 bool Take(MSG* message) {
     if (queue.count > 0) {
         *message = queue.waiting[queue.first];
@@ -40,15 +56,56 @@ bool Take(MSG* message) {
 
 }  // namespace
 
-void ScriptedPostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!window || !window->procedure) return 0;
+    return window->procedure(window, message, wParam, lParam);
+}
+
+void ScriptedPostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (queue.count == queueCapacity) return;
     MSG& slot = queue.waiting[(queue.first + queue.count) % queueCapacity];
     slot = MSG{};
-    slot.hwnd = scriptedCurrentWindow;
+    slot.hwnd = window;
     slot.message = message;
     slot.wParam = wParam;
     slot.lParam = lParam;
     ++queue.count;
+}
+
+void ScriptedPostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    ScriptedPostTo(scriptedCurrentWindow, message, wParam, lParam);
+}
+
+void ScriptedKey(BYTE virtualKey, bool down) {
+    bool wasDown = keyboard.held[virtualKey];
+    bool altWasHeld = keyboard.held[VK_MENU];
+    keyboard.held[virtualKey] = down;
+    bool altHeld = keyboard.held[VK_MENU] || (virtualKey == VK_MENU && altWasHeld);
+    bool controlHeld = keyboard.held[VK_CONTROL];
+    bool systemKey = !controlHeld && (altHeld || virtualKey == VK_F10);
+    if (down && virtualKey == VK_MENU && !wasDown) keyboard.altReleaseIsSystem = true;
+    // So Alt let go after a key went up with it is an ordinary release.
+    if (!down && altHeld && virtualKey != VK_F10) {
+        if (!keyboard.altReleaseIsSystem) {
+            systemKey = false;
+            if (virtualKey == VK_MENU) altHeld = false;
+        }
+        keyboard.altReleaseIsSystem = false;
+    }
+    keyboard.lastPressed = down ? virtualKey : (keyboard.lastPressed == virtualKey ? -1 : keyboard.lastPressed);
+
+    LPARAM lParam = singleKeystroke;
+    if (altHeld) lParam |= altHeldBit;
+    if (wasDown) lParam |= keyWasDownBit;
+    if (!down) lParam |= keyReleasedBit;
+    UINT message = down ? (systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN) : (systemKey ? WM_SYSKEYUP : WM_KEYUP);
+    // The keyboard belongs to the window with the focus; with none it goes elsewhere.
+    HWND focus = GetFocus();
+    if (focus) ScriptedPostTo(focus, message, virtualKey, lParam);
+}
+
+void ScriptedRepeatHeldKey(void) {
+    if (keyboard.lastPressed >= 0 && keyboard.held[keyboard.lastPressed]) ScriptedKey(BYTE(keyboard.lastPressed), true);
 }
 
 BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
@@ -70,12 +127,20 @@ BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
 }
 
 BOOL TranslateMessage(const MSG* message) {
-    return message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
+    // No characters are made; as Win32 documents, the four key messages
+    // translate to nonzero whether or not a character comes of them.
+    switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: return TRUE;
+    default: return FALSE;
+    }
 }
 
 LRESULT DispatchMessageA(const MSG* message) {
     // Thread messages and messages of windows destroyed since go nowhere.
-    if (!message->hwnd || message->hwnd != scriptedCurrentWindow) return 0;
+    if (!ScriptedWindowLives(message->hwnd)) return 0;
     return ScriptedSend(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
@@ -92,5 +157,6 @@ void PostQuitMessage(int exitCode) {
 
 void ScriptedResetMessages(void) {
     queue = MessageQueue{};
+    keyboard = Keyboard{{}, false, -1};
     scriptedOnIdle = nullptr;
 }

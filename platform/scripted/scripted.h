@@ -55,12 +55,38 @@ extern std::vector<int> scriptedAnswers;
 void ScriptedFail(const char* operation, int succeedFirst = 0, int failCount = -1);
 
 // Result of ChangeDisplaySettingsA with a mode request, DISP_CHANGE_SUCCESSFUL
-// unless a test sets another code. (A null request always succeeds.)
+// unless a test sets another code; with DISP_CHANGE_SUCCESSFUL a size the
+// scripted display does not list (640 x 480, 800 x 600, 1024 x 768) still
+// gives DISP_CHANGE_BADMODE. (A null request always succeeds.)
 extern LONG scriptedDisplayChangeResult;
 
 // Queues a message for the render window (the window most recently created
 // and not yet destroyed), to be taken by PeekMessageA in order.
 void ScriptedPostMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The user at the scripted keyboard presses (down) or releases a key, named
+// by its virtual-key code. The key message is queued for the window with the
+// keyboard focus, as Win32 makes it: WM_SYSKEYDOWN / WM_SYSKEYUP for F10 and
+// for keys while Alt is held (Control not held), but of the key-ups while
+// Alt is held only the first is a system one (so Alt let go after Alt+L
+// gives WM_KEYUP); lParam has a repeat count of
+// 1, bit 29 while Alt is held, bit 30 when the key was down before, bit 31 on
+// a release. With no window focused nothing is queued.
+void ScriptedKey(BYTE virtualKey, bool down);
+// The keyboard's auto-repeat: one more key-down for the key pressed last, if it is held.
+void ScriptedRepeatHeldKey(void);
+
+// The user acting on the render window, with the messages Win32 sends for it:
+// resizing its client area (WM_SIZE); minimising it (WM_SIZE SIZE_MINIMIZED
+// 0 x 0, WM_ACTIVATE inactive with the minimised flag, WM_KILLFOCUS) and
+// restoring it (WM_SIZE, WM_ACTIVATE active, WM_SETFOCUS); another program's
+// window taking the focus (WM_ACTIVATE inactive, WM_KILLFOCUS) and a click
+// back into the render window (WM_ACTIVATE click-active, WM_SETFOCUS).
+void ScriptedResizeWindow(int clientWidth, int clientHeight);
+void ScriptedMinimiseWindow(void);
+void ScriptedRestoreWindow(void);
+void ScriptedFocusElsewhere(void);
+void ScriptedClickIntoWindow(void);
 
 // Called by PeekMessageA whenever it finds the queue empty, before it answers;
 // messages the hook posts are taken by that same call. The argument counts the
@@ -108,6 +134,12 @@ enum { scriptedFrameSide = 8, scriptedFrameTop = 31 };
 // no context can be made. Release with ScriptedEndGL.
 bool ScriptedBeginGL(int width, int height);
 void ScriptedEndGL(void);
+
+// The module instance the scripted program runs with, and its start: WinMain
+// with that instance, no previous instance, an empty command line and
+// SW_SHOW, as the system's start-up code calls it. Returns WinMain's result.
+extern HINSTANCE const scriptedInstance;
+int ScriptedRunWinMain(void);
 
 // Puts every value above back to its start state, destroying whatever
 // windows and contexts still exist.

@@ -7,10 +7,14 @@
 
 struct PlatformWindow {
     WNDPROC procedure;
+    int classSlot;        // the class it was made of, from 1
     DWORD style;
     int clientWidth;
     int clientHeight;
     bool shown;
+    bool sizeTold;        // WM_SIZE has told the procedure its size
+    bool minimised;
+    bool destructionFailed;  // a test made DestroyWindow fail on it
     PlatformDeviceContext* deviceContext;
 };
 
@@ -34,6 +38,10 @@ std::string ScriptedOutcome(const std::string& line, bool succeeded);
 // The window most recently created and not yet destroyed, or null.
 extern PlatformWindow* scriptedCurrentWindow;
 
+// True when window is a window that exists: the current one, or one whose
+// destruction failed.
+bool ScriptedWindowLives(HWND window);
+
 // Sends a message straight to a window's procedure, as the platform does
 // from inside window operations.
 LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -47,7 +55,12 @@ bool ScriptedEGL(EGLDisplay* display, EGLConfig* config);
 extern std::vector<PlatformWindow*> scriptedUnreleasedWindows;
 extern std::vector<PlatformRenderContext*> scriptedUnreleasedContexts;
 
+// Posts a message for window to the queue.
+void ScriptedPostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Resets the files' own state (called by ScriptedReset).
 void ScriptedResetMessages(void);
 void ScriptedResetWindows(void);
 void ScriptedResetContexts(void);
+void ScriptedResetDisplay(void);
+void ScriptedResetCursor(void);

@@ -1,12 +1,10 @@
-// platform/scripted/windows.cpp -- scripted window classes, windows, display mode and cursor
+// platform/scripted/windows.cpp -- scripted window classes and windows
 #include "platform/scripted/scripted_state.h"
+
+#include <strings.h>
 
 #include <cstring>
 
-LONG scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
-POINT scriptedCursorPos;
-int scriptedCursorCount;
-long scriptedSetCursorPosCalls;
 int scriptedRegisteredClasses;
 int scriptedLiveWindows;
 int scriptedClientWidth;
@@ -30,14 +28,52 @@ struct RegisteredClass {
 struct WindowState {
     RegisteredClass classes[classCapacity];
     PlatformWindow* focus;
+    PlatformWindow* active;
 };
 
 WindowState windows;
 
+// Class names are compared without regard to case, as Win32 does.
 RegisteredClass* FindClass(LPCSTR name, HINSTANCE instance) {
     for (RegisteredClass& entry : windows.classes)
-        if (entry.used && entry.instance == instance && strcmp(entry.name, name) == 0) return &entry;
+        if (entry.used && entry.instance == instance && strcasecmp(entry.name, name) == 0) return &entry;
     return nullptr;
+}
+
+int SlotOf(const RegisteredClass* entry) { return 1 + int(entry - windows.classes); }
+
+// A class keeps its registration while a window of it exists; a window whose
+// destruction a test made fail counts as gone.
+bool ClassHasWindows(const RegisteredClass* entry) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    return window && !window->destructionFailed && window->classSlot == SlotOf(entry);
+}
+
+// The keyboard focus moves, and both windows are told, as Win32 tells them.
+void MoveFocus(PlatformWindow* window) {
+    PlatformWindow* previous = windows.focus;
+    if (previous == window) return;
+    windows.focus = window;
+    if (previous) ScriptedSend(previous, WM_KILLFOCUS, WPARAM(window), 0);
+    if (window) ScriptedSend(window, WM_SETFOCUS, WPARAM(previous), 0);
+}
+
+// Activation moves to window (null: to another program): the one losing it
+// hears WM_ACTIVATE inactive, the one gaining it how it was activated; then
+// the focus follows, as Win32's default handling of WM_ACTIVATE does.
+void MoveActivation(PlatformWindow* window, WORD how) {
+    PlatformWindow* previous = windows.active;
+    if (previous == window) return;
+    windows.active = window;
+    if (previous) ScriptedSend(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous->minimised), LPARAM(window));
+    if (window) ScriptedSend(window, WM_ACTIVATE, MAKEWPARAM(how, window->minimised), LPARAM(previous));
+    MoveFocus(window);
+}
+
+// A framed window is told its size when first shown, a popup when created.
+void TellSize(PlatformWindow* window) {
+    window->sizeTold = true;
+    ScriptedSend(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientWidth, window->clientHeight));
 }
 
 std::string Hex(unsigned long value) {
@@ -63,14 +99,19 @@ void FreeWindow(PlatformWindow* window) {
     delete window;
 }
 
+// The current window is gone: it is told so last, and forgotten.
+void EndCurrentWindow(PlatformWindow* window) {
+    ScriptedSend(window, WM_DESTROY, 0, 0);
+    FreeWindow(window);
+    scriptedCurrentWindow = nullptr;
+    scriptedClientWidth = 0;
+    scriptedClientHeight = 0;
+    --scriptedLiveWindows;
+}
+
 }  // namespace
 
 std::vector<PlatformWindow*> scriptedUnreleasedWindows;
-
-LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->procedure) return 0;
-    return window->procedure(window, message, wParam, lParam);
-}
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     std::string line = std::string("RegisterClassExA ") + windowClass->lpszClassName;
@@ -98,7 +139,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     RegisteredClass* entry = FindClass(className, instance);
-    bool ok = entry && !ScriptedCallFails("UnregisterClassA");
+    bool ok = entry && !ClassHasWindows(entry) && !ScriptedCallFails("UnregisterClassA");
     ScriptedNote(ScriptedOutcome(std::string("UnregisterClassA ") + className, ok));
     if (!ok) return FALSE;
     entry->used = false;
@@ -134,6 +175,7 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     if (scriptedCurrentWindow) scriptedUnreleasedWindows.push_back(scriptedCurrentWindow);
     PlatformWindow* window = new PlatformWindow{};
     window->procedure = windowClass->procedure;
+    window->classSlot = SlotOf(windowClass);
     window->style = style;
     window->clientWidth = width;
     window->clientHeight = height;
@@ -150,8 +192,13 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     scriptedClientHeight = window->clientHeight;
     ++scriptedLiveWindows;
 
-    // The platform tells a new window its size before CreateWindowExA returns.
-    ScriptedSend(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientWidth, window->clientHeight));
+    // Win32 sends WM_CREATE from inside the creation, and a procedure that
+    // answers -1 refuses the window; a popup then hears its size at once.
+    if (ScriptedSend(window, WM_CREATE, 0, 0) == -1) {
+        EndCurrentWindow(window);
+        return nullptr;
+    }
+    if (style & WS_POPUP) TellSize(window);
     return window;
 }
 
@@ -160,7 +207,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
     if (!window) return FALSE;
     bool wasShown = window->shown;
     window->shown = showCommand != SW_HIDE;
-    if (window->shown && !wasShown) ScriptedSend(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    // Showing activates the window, which takes the focus; a framed window
+    // shown for the first time is then told its size.
+    if (window->shown && !wasShown) {
+        MoveActivation(window, WA_ACTIVE);
+        if (!window->sizeTold) TellSize(window);
+    }
+    if (!window->shown && wasShown && windows.active == window) MoveActivation(nullptr, WA_INACTIVE);
     return wasShown;
 }
 
@@ -172,7 +225,7 @@ BOOL SetForegroundWindow(HWND window) {
 HWND SetFocus(HWND window) {
     ScriptedNote("SetFocus");
     HWND previous = windows.focus;
-    windows.focus = window;
+    MoveFocus(window);
     return previous;
 }
 
@@ -180,52 +233,74 @@ HWND GetFocus(void) { return windows.focus; }
 
 BOOL GetClientRect(HWND window, RECT* rect) {
     if (!window) return FALSE;
+    // A minimised window has no client area.
+    if (window->minimised) {
+        *rect = RECT{0, 0, 0, 0};
+        return TRUE;
+    }
     *rect = RECT{0, 0, window->clientWidth, window->clientHeight};
     return TRUE;
 }
 
 BOOL DestroyWindow(HWND window) {
-    bool ok = window && window == scriptedCurrentWindow && !ScriptedCallFails("DestroyWindow");
+    bool injectedFailure = window && window == scriptedCurrentWindow && ScriptedCallFails("DestroyWindow");
+    bool ok = window && window == scriptedCurrentWindow && !injectedFailure;
     ScriptedNote(ScriptedOutcome("DestroyWindow", ok));
+    if (injectedFailure) window->destructionFailed = true;
     if (!ok) return FALSE;
-    ScriptedSend(window, WM_ACTIVATE, WA_INACTIVE, 0);
-    ScriptedSend(window, WM_DESTROY, 0, 0);
-    if (windows.focus == window) windows.focus = nullptr;
-    FreeWindow(window);
-    scriptedCurrentWindow = nullptr;
-    scriptedClientWidth = 0;
-    scriptedClientHeight = 0;
-    --scriptedLiveWindows;
-    return TRUE;
-}
-
-LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
-    if (!mode) {
-        ScriptedNote("ChangeDisplaySettingsA null");
-        return DISP_CHANGE_SUCCESSFUL;
+    // Win32 deactivates the window and takes its focus before WM_DESTROY.
+    if (windows.active == window) {
+        windows.active = nullptr;
+        ScriptedSend(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
     }
-    LONG result = ScriptedCallFails("ChangeDisplaySettingsA") ? DISP_CHANGE_FAILED : scriptedDisplayChangeResult;
-    ScriptedNote("ChangeDisplaySettingsA " + std::to_string(mode->dmPelsWidth) + "x" +
-                 std::to_string(mode->dmPelsHeight) + "x" + std::to_string(mode->dmBitsPerPel) +
-                 " flags=" + std::to_string(flags) + " -> " + std::to_string(result));
-    return result;
-}
-
-int ShowCursor(BOOL show) {
-    scriptedCursorCount += show ? 1 : -1;
-    ScriptedNote("ShowCursor " + std::to_string(show ? 1 : 0) + " -> " + std::to_string(scriptedCursorCount));
-    return scriptedCursorCount;
-}
-
-BOOL SetCursorPos(int x, int y) {
-    scriptedCursorPos = POINT{x, y};
-    ++scriptedSetCursorPosCalls;
+    if (windows.focus == window) {
+        windows.focus = nullptr;
+        ScriptedSend(window, WM_KILLFOCUS, 0, 0);
+    }
+    EndCurrentWindow(window);
     return TRUE;
 }
 
-BOOL GetCursorPos(POINT* point) {
-    *point = scriptedCursorPos;
-    return TRUE;
+bool ScriptedWindowLives(HWND window) {
+    if (!window) return false;
+    if (window == scriptedCurrentWindow) return true;
+    for (PlatformWindow* unreleased : scriptedUnreleasedWindows)
+        if (unreleased == window) return true;
+    return false;
+}
+
+void ScriptedResizeWindow(int clientWidth, int clientHeight) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    if (!window) return;
+    window->clientWidth = clientWidth;
+    window->clientHeight = clientHeight;
+    scriptedClientWidth = clientWidth;
+    scriptedClientHeight = clientHeight;
+    TellSize(window);
+}
+
+void ScriptedMinimiseWindow(void) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    if (!window || window->minimised) return;
+    window->minimised = true;
+    ScriptedSend(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    // Another window of the desktop takes the activation.
+    if (windows.active == window) MoveActivation(nullptr, WA_INACTIVE);
+    MoveFocus(nullptr);
+}
+
+void ScriptedRestoreWindow(void) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    if (!window || !window->minimised) return;
+    window->minimised = false;
+    TellSize(window);
+    MoveActivation(window, WA_ACTIVE);
+}
+
+void ScriptedFocusElsewhere(void) { MoveActivation(nullptr, WA_INACTIVE); }
+
+void ScriptedClickIntoWindow(void) {
+    if (scriptedCurrentWindow) MoveActivation(scriptedCurrentWindow, WA_CLICKACTIVE);
 }
 
 void ScriptedResetWindows(void) {
@@ -236,10 +311,6 @@ void ScriptedResetWindows(void) {
     scriptedClientWidth = 0;
     scriptedClientHeight = 0;
     windows = WindowState{};
-    scriptedDisplayChangeResult = DISP_CHANGE_SUCCESSFUL;
-    scriptedCursorPos = POINT{};
-    scriptedCursorCount = 0;
-    scriptedSetCursorPosCalls = 0;
     scriptedRegisteredClasses = 0;
     scriptedLiveWindows = 0;
 }

@@ -57,6 +57,10 @@ struct XKeyboard {
 
 XKeyboard xKeyboard;
 
+// Set when Alt goes down; the first key-up while Alt is held (Alt's own
+// included) is a system key-up and clears it, later ones are plain, as on Win32.
+bool altReleaseIsSystem;
+
 // Virtual-key codes by SDL scancode. Scancodes name the physical key, so the
 // digit row, the keypad and the two Shifts are told apart whatever the X
 // keymap or NumLock say, and a key always gives the same code.
@@ -138,6 +142,15 @@ bool PostKey(PlatformWindow* window, BYTE virtualKey, bool released, bool repeat
     bool altHeld = altDown || virtualKey == VK_MENU;
     // Alt with a key, Alt alone and F10 are system keys; Ctrl+Alt (AltGr) is not.
     bool systemKey = !controlDown && (altHeld || virtualKey == VK_F10);
+    // So Alt let go after Alt+L is a plain WM_KEYUP.
+    if (!released && virtualKey == VK_MENU && !repeat) altReleaseIsSystem = true;
+    if (released && altHeld && virtualKey != VK_F10) {
+        if (!altReleaseIsSystem) {
+            systemKey = false;
+            if (virtualKey == VK_MENU) altHeld = false;
+        }
+        altReleaseIsSystem = false;
+    }
     LPARAM lParam = singleKeystroke;
     if (altHeld) lParam |= KF_ALTDOWN_LPARAM_BIT;
     if (released || repeat) lParam |= keyWasDownBit;

@@ -31,8 +31,6 @@
 
 namespace {
 
-HINSTANCE const testInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
@@ -207,7 +205,7 @@ TEST_P(SteadyFrameAllocations, ComeOnlyFromTheDriver) {
             StartCountingAllocations();
         }
     };
-    EXPECT_EQ(WinMain(testInstance, nullptr, const_cast<char*>(""), SW_SHOW), 0);
+    EXPECT_EQ(ScriptedRunWinMain(), 0);
     StopCountingAllocations();
     AllocationTally tally = TallyAllocations();
 

@@ -109,9 +109,11 @@ TEST_F(Keyboard, AltAndKeysPressedWithItAreSystemKeys) {
         int virtualKey;
         bool altBit;
     };
+    // Of the key-ups while Alt is held only the first is a system one, so Alt
+    // let go after Alt+L is a plain key-up, as on Win32.
     const Expected expected[] = {
         {WM_SYSKEYDOWN, VK_MENU, true}, {WM_SYSKEYDOWN, 'L', true}, {WM_SYSKEYUP, 'L', true},
-        {WM_SYSKEYUP, VK_MENU, true},   {WM_SYSKEYDOWN, VK_F10, false}, {WM_SYSKEYUP, VK_F10, false},
+        {WM_KEYUP, VK_MENU, false},     {WM_SYSKEYDOWN, VK_F10, false}, {WM_SYSKEYUP, VK_F10, false},
         {WM_KEYDOWN, 'T', false},       {WM_KEYUP, 'T', false},
     };
     std::vector<ReceivedMessage> keys = KeyMessages();

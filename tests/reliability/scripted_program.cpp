@@ -9,13 +9,11 @@
 
 namespace {
 
-HINSTANCE const programInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
-
 const float fullTurn = 360.0f;
 
 }  // namespace
 
-int RunProgram(void) { return WinMain(programInstance, nullptr, const_cast<char*>(""), SW_SHOW); }
+int RunProgram(void) { return ScriptedRunWinMain(); }
 
 bool CameraIsFinite(void) {
     return std::isfinite(camera.pitch) && std::isfinite(camera.yaw) && std::isfinite(camera.x) &&

@@ -14,9 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-HINSTANCE const testInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
-
-int RunWinMain() { return WinMain(testInstance, nullptr, const_cast<char*>(""), SW_SHOW); }
+int RunWinMain() { return ScriptedRunWinMain(); }
 
 void PostKey(UINT message, WPARAM key) { ScriptedPostMessage(message, key, 0); }
 
@@ -35,7 +33,7 @@ TEST(WinMain, NoOpensAWindowAndEscapeQuitsWithoutPresentingWithExitCodeZero) {
     EXPECT_EQ(scriptedJournal.front(), startBox);
     EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA"}),
               Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639"});
-    EXPECT_EQ(instanceHandle, testInstance);
+    EXPECT_EQ(instanceHandle, scriptedInstance);
     // Two idle steps presented; the Escape step drew but did not present.
     EXPECT_EQ(swapsBeforeEscape, 2);
     EXPECT_EQ(scriptedSwapCount, 2);

@@ -1,4 +1,4 @@
-// platform/windows_entry.cpp -- the Windows program's start: the system's C runtime calls WinMain
+// platform/windows/entry.cpp -- the Windows program's start: the system's C runtime calls WinMain
 //
 // On Windows there is no platform layer of ours: the window procedure, message
 // boxes, display modes, WGL and the clocks are Win32's, and WinMain (in our

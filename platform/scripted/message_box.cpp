@@ -1,14 +1,10 @@
-// platform/scripted/misc.cpp -- scripted message boxes and clocks
+// platform/scripted/message_box.cpp -- scripted message boxes, answered from the test's script
 #include "platform/scripted/scripted_state.h"
 
 #include <cstdio>
 
 std::vector<ScriptedMessageBox> scriptedMessageBoxes;
 std::vector<int> scriptedAnswers;
-bool scriptedHasPerformanceCounter = true;
-int64_t scriptedPerformanceFrequency = 1000000;
-int64_t scriptedPerformanceCounter;
-DWORD scriptedMilliseconds;
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     int answer;
@@ -26,16 +22,3 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
         ScriptedMessageBox{owner != nullptr, text ? text : "", caption ? caption : "", flags, answer});
     return answer;
 }
-
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
-    if (!scriptedHasPerformanceCounter) return FALSE;
-    frequency->QuadPart = scriptedPerformanceFrequency;
-    return TRUE;
-}
-
-BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
-    counter->QuadPart = scriptedHasPerformanceCounter ? scriptedPerformanceCounter : 0;
-    return scriptedHasPerformanceCounter;
-}
-
-DWORD timeGetTime(void) { return scriptedMilliseconds; }
