@@ -7,50 +7,25 @@
 #include "tests/support/xvfb.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
 const int screenWidth = 800, screenHeight = 600;
 // With a window manager its frame needs room around the 800 x 600 client.
 const int managedScreenWidth = 1024, managedScreenHeight = 768;
-// The window manager to run, named by the environment (ctest sets it for the
-// runs under a window manager); none when it is not set.
+// The window manager to run, named by the environment (ctest sets it to
+// "openbox" for the runs under a window manager); none when it is not set.
 const char windowManagerVariable[] = "CONTRACT_WINDOW_MANAGER";
-const double windowManagerSeconds = 10;
 
 struct SdlDriver {
     XServer server;
     Display* user = nullptr;  // the connection through which the user acts
-    pid_t windowManager = -1;
     PlatformInstance instance = {"contract"};
 };
 
 SdlDriver driver;
-
-// A window manager has taken the screen once it names its check window on the root.
-bool WindowManagerRuns(Display* display) {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(windowManagerSeconds);
-    for (;;) {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* value = nullptr;
-        bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &value) == Success &&
-                     count == 1;
-        if (value) XFree(value);
-        if (named) return true;
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
 
 ::Window XWindowOf(HWND window) {
     PlatformWindow* record = WindowOfHandle(window);
@@ -64,10 +39,11 @@ bool WindowManagerRuns(Display* display) {
 
 bool DriverStart(std::string* why) {
     const char* windowManager = std::getenv(windowManagerVariable);
-    bool managed = windowManager && windowManager[0];
-    driver.server = managed ? StartXvfb(managedScreenWidth, managedScreenHeight) : StartXvfb(screenWidth, screenHeight);
+    bool managed = windowManager && std::string(windowManager) == WindowManagerName(WindowManager::openbox);
+    driver.server = managed ? StartDesktop(managedScreenWidth, managedScreenHeight, WindowManager::openbox)
+                            : StartXvfb(screenWidth, screenHeight);
     if (driver.server.display.empty()) {
-        *why = "Xvfb did not start";
+        *why = managed ? "Xvfb with openbox did not start" : "Xvfb did not start";
         return false;
     }
     setenv("DISPLAY", driver.server.display.c_str(), 1);
@@ -80,21 +56,10 @@ bool DriverStart(std::string* why) {
         *why = "cannot open " + driver.server.display;
         return false;
     }
-    if (managed) {
-        driver.windowManager = StartProgram(windowManager, ".", driver.server.display);
-        if (driver.windowManager < 0 || !WindowManagerRuns(driver.user)) {
-            *why = std::string(windowManager) + " did not take the screen";
-            return false;
-        }
-    }
     return true;
 }
 
 void DriverStop(void) {
-    if (driver.windowManager > 0) {
-        kill(driver.windowManager, SIGTERM);
-        WaitProgram(driver.windowManager, windowManagerSeconds);
-    }
     if (driver.user) XCloseDisplay(driver.user);
     SDL_Quit();
     StopXvfb(driver.server);

@@ -6,6 +6,7 @@
 // standard input; every other line is the case's log and is passed on. The
 // exit code is the case's (77: skipped).
 #include "tests/contract/x_user.h"
+#include "tests/support/child_process.h"
 #include "tests/support/xvfb.h"
 
 #include <signal.h>
@@ -144,7 +145,7 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(caseInput, done ? "ok\n" : "failed\n");
         std::fflush(caseInput);
     }
-    int exitCode = WaitProgram(pid, caseSeconds);
+    int exitCode = WaitChild(pid, caseSeconds);
     fclose(caseInput);
     fclose(caseOutput);
 
@@ -155,7 +156,7 @@ int main(int argumentCount, char** arguments) {
         execlp("wineserver", "wineserver", "-k", (char*)nullptr);
         _exit(127);
     }
-    if (killer > 0) WaitProgram(killer, wineserverSeconds);
+    if (killer > 0) WaitChild(killer, wineserverSeconds);
     XCloseDisplay(run.display);
     StopXvfb(run.server);
     fs::remove_all(run.folder, error);
