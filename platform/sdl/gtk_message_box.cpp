@@ -1,6 +1,8 @@
 // platform/sdl/gtk_message_box.cpp -- the message box as a GTK 3 dialog, answered from the keyboard as on Windows
 #include "platform/sdl/gtk_message_box.h"
 
+#include "platform/sdl/sdl_state.h"
+
 #include <cstdlib>
 
 #include <gtk/gtk.h>
@@ -33,6 +35,9 @@ bool ToolkitReady() {
         // setting of the user's own is kept.
         setenv("GDK_GL", "disable", 0);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
+        // GDK puts its own handler of a lost X connection in place, which ends
+        // the program without a word; ours says which display was lost.
+        if (toolkitState == ToolkitState::ready) EndWhenTheDisplayIsLost();
     }
     return toolkitState == ToolkitState::ready;
 }
