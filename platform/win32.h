@@ -268,6 +268,11 @@ typedef struct {
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+// The class's stock icon and cursor.
+// Any name gives the one stock handle; the SDL layer shows the program's own picture for the icon.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+
 // Window classes and windows.
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
@@ -322,12 +327,15 @@ LRESULT DispatchMessageA(const MSG* message);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
+// The class's stock icon and cursor.
+// Any name gives the one stock handle; the SDL layer shows the program's own picture for the icon.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+
 // Window classes and windows.
 // Class names without regard to case, once per instance, kept while a window has them; WM_CREATE (-1 refuses) inside CreateWindowExA, WM_SIZE by the end of the first ShowWindow, which activates and focuses; SetFocus sends WM_KILLFOCUS/WM_SETFOCUS; WM_ACTIVATE inactive and WM_KILLFOCUS before WM_DESTROY; no non-client messages.
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL hasMenu, DWORD extendedStyle);
 HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);

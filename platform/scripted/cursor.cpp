@@ -1,9 +1,18 @@
-// platform/scripted/cursor.cpp -- the scripted cursor's display count and pointer position
+// platform/scripted/cursor.cpp -- the stock cursor, the scripted cursor's display count and pointer position
 #include "platform/scripted/scripted_state.h"
 
 POINT scriptedCursorPos;
 int scriptedCursorCount;
 long scriptedSetCursorPosCalls;
+
+namespace {
+
+// Any non-null value distinct from the icon's does.
+PlatformCursor* const stockCursor = reinterpret_cast<PlatformCursor*>(uintptr_t(0x1002));
+
+}  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return stockCursor; }
 
 int ShowCursor(BOOL show) {
     scriptedCursorCount += show ? 1 : -1;

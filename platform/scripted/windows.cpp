@@ -82,10 +82,6 @@ std::string Hex(unsigned long value) {
     return text;
 }
 
-// Stock icon and cursor handles: any distinct non-null values do.
-PlatformIcon* const stockIcon = reinterpret_cast<PlatformIcon*>(uintptr_t(0x1001));
-PlatformCursor* const stockCursor = reinterpret_cast<PlatformCursor*>(uintptr_t(0x1002));
-
 // A window's own device context ends with it.
 void FreeWindow(PlatformWindow* window) {
     if (window->deviceContext) {
@@ -147,8 +143,6 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     return TRUE;
 }
 
-HICON LoadIconA(HINSTANCE, LPCSTR) { return stockIcon; }
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return stockCursor; }
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD) {
     // A framed window grows by its frame and caption, a popup keeps its size.

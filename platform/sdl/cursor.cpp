@@ -1,4 +1,4 @@
-// platform/sdl/cursor.cpp -- the cursor's display count and the pointer position
+// platform/sdl/cursor.cpp -- the stock cursor, the cursor's display count and the pointer position
 #include "platform/sdl/sdl_state.h"
 
 namespace {
@@ -10,7 +10,13 @@ struct CursorState {
 
 CursorState cursorState;
 
+PlatformCursor stockCursor = {nullptr};
+
 }  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
+    return &stockCursor;
+}
 
 int ShowCursor(BOOL show) {
     bool wasShown = cursorState.displayCount >= 0;

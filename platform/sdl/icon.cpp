@@ -1,4 +1,4 @@
-// platform/sdl/icon.cpp -- the program's own picture behind the stock window icon
+// platform/sdl/icon.cpp -- the stock window icon, with the program's own picture behind it
 #include "platform/sdl/sdl_state.h"
 
 namespace {
@@ -13,7 +13,13 @@ const unsigned char iconPixels[iconSide * iconSide * iconBytesPerPixel] = {
 #include "packaging/icons/velkarin-48.inc"
 };
 
+PlatformIcon stockIcon = {nullptr};
+
 }  // namespace
+
+HICON LoadIconA(HINSTANCE, LPCSTR) {
+    return &stockIcon;
+}
 
 void ShowClassIcon(SDL_Window* window, HICON icon) {
     // Every icon this layer hands out is the stock one, and on Linux the

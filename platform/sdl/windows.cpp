@@ -50,9 +50,6 @@ struct WindowState {
 
 WindowState windowState;
 
-PlatformIcon stockIcon = {nullptr};
-PlatformCursor stockCursor = {nullptr};
-
 int ClassIndexOf(LPCSTR name, HINSTANCE instance) {
     if (name == nullptr) return -1;
     for (int index = 0; index < maxClasses; ++index) {
@@ -194,14 +191,6 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     if (index < 0 || ClassHasWindows(index)) return FALSE;
     windowState.classes[index].inUse = false;
     return TRUE;
-}
-
-HICON LoadIconA(HINSTANCE, LPCSTR) {
-    return &stockIcon;
-}
-
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
-    return &stockCursor;
 }
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
