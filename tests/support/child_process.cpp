@@ -16,24 +16,24 @@ const auto pollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
 
-pid_t StartChild(const ChildSpec& spec) {
-    if (spec.argv.empty()) return -1;
+pid_t StartChild(const ChildCommand& command) {
+    if (command.argv.empty()) return -1;
     // Everything the child needs is built before the fork: only async-signal-safe
     // calls and putenv run between fork and exec.
     std::vector<char*> args;
-    for (const std::string& arg : spec.argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : command.argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    std::vector<std::string> environment = spec.environment;
+    std::vector<std::string> environment = command.environment;
     pid_t pid = fork();
     if (pid != 0) return pid;
 
-    if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
+    if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) _exit(126);
     for (std::string& entry : environment) putenv(entry.data());
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, 0);
-    if (!spec.logPath.empty()) {
-        int flags = O_WRONLY | O_CREAT | (spec.appendToLog ? O_APPEND : O_TRUNC);
-        int log = open(spec.logPath.c_str(), flags, 0644);
+    if (!command.logPath.empty()) {
+        int flags = O_WRONLY | O_CREAT | (command.appendToLog ? O_APPEND : O_TRUNC);
+        int log = open(command.logPath.c_str(), flags, 0644);
         if (log >= 0) {
             dup2(log, 1);
             dup2(log, 2);

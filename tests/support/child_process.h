@@ -7,7 +7,7 @@
 #include <vector>
 
 // What to run and where. argv[0] without a slash is looked up in PATH.
-struct ChildSpec {
+struct ChildCommand {
     std::vector<std::string> argv;
     std::string directory;                 // working folder; empty keeps the test's own
     std::vector<std::string> environment;  // "NAME=value" entries set in the child on top of the test's environment
@@ -18,7 +18,7 @@ struct ChildSpec {
 // Starts the child with standard input from /dev/null. Returns its pid, or -1
 // when it cannot be forked; a program that cannot be run exits with 127, a
 // working folder that cannot be entered with 126.
-pid_t StartChild(const ChildSpec& spec);
+pid_t StartChild(const ChildCommand& command);
 
 // Waits up to timeoutSeconds for the child; returns its exit code, or -1 when
 // it ended by a signal or did not end in time (it is killed and reaped then).

@@ -27,12 +27,12 @@ XServer StartServer(int width, int height, int depth) {
     XServer server;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return server;
-    ChildSpec spec;
-    spec.argv = {"Xvfb",   "-displayfd", std::to_string(pipeFds[1]), "-screen",   "0",
+    ChildCommand command;
+    command.argv = {"Xvfb",   "-displayfd", std::to_string(pipeFds[1]), "-screen",   "0",
                  std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
                  "-nolisten", "tcp", "-noreset", "+extension", "RANDR"};
-    spec.logPath = "/dev/null";
-    pid_t pid = StartChild(spec);
+    command.logPath = "/dev/null";
+    pid_t pid = StartChild(command);
     close(pipeFds[1]);
     if (pid < 0) {
         close(pipeFds[0]);
@@ -115,14 +115,14 @@ bool ManagerFramesAWindow(Display* display, double timeoutSeconds) {
 }
 
 bool StartManager(XServer& server, WindowManager manager) {
-    ChildSpec spec;
+    ChildCommand command;
     if (manager == WindowManager::openbox)
-        spec.argv = {"openbox", "--sm-disable"};
+        command.argv = {"openbox", "--sm-disable"};
     else
-        spec.argv = {"icewm"};
-    spec.environment = {"DISPLAY=" + server.display};
-    spec.logPath = "/dev/null";
-    server.windowManagerPid = StartChild(spec);
+        command.argv = {"icewm"};
+    command.environment = {"DISPLAY=" + server.display};
+    command.logPath = "/dev/null";
+    server.windowManagerPid = StartChild(command);
     if (server.windowManagerPid < 0) return false;
 
     Display* display = XOpenDisplay(server.display.c_str());
