@@ -26,6 +26,9 @@ const int screenHeight = 600;
 const int switches = 20;
 // The first creations load the GL driver and fill its caches; figures are compared from here on.
 const int settlingSwitches = 4;
+// Samples of the descriptor count at each measurement, this far apart.
+const int descriptorSamples = 10;
+const int descriptorSampleMilliseconds = 100;
 
 // Well below one more rendering context with its buffers (several MB).
 const long residentGrowthAllowanceKilobytes = 3072;
@@ -139,10 +142,24 @@ protected:
         }
     }
 
+    // The fewest descriptors the program holds over a short while. Libraries
+    // under it open some for a moment of their own around a window's creation
+    // (a helper process's pipe, a cache file written behind), and a sample
+    // can meet one; what a switch leaves behind shows in every sample.
+    int SteadyDescriptorCount() {
+        int fewest = OpenDescriptorCount(program);
+        for (int sample = 1; sample < descriptorSamples; ++sample) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(descriptorSampleMilliseconds));
+            int count = OpenDescriptorCount(program);
+            if (count >= 0 && (fewest < 0 || count < fewest)) fewest = count;
+        }
+        return fewest;
+    }
+
     Holdings Measure(const ScreenWindow& window) {
         Holdings holdings;
         holdings.residentKilobytes = ResidentKilobytes(program);
-        holdings.descriptors = OpenDescriptorCount(program);
+        holdings.descriptors = SteadyDescriptorCount();
         holdings.serverResources = ServerResources(display, window.id);
         return holdings;
     }
