@@ -1,4 +1,5 @@
 // platform/scripted/messages.cpp -- the scripted message queue and message delivery
+#include "platform/key_messages.h"
 #include "platform/scripted/scripted_state.h"
 
 std::function<void(long emptyPolls)> scriptedOnIdle;
@@ -127,15 +128,9 @@ BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
 }
 
 BOOL TranslateMessage(const MSG* message) {
-    // No characters are made; as Win32 documents, the four key messages
-    // translate to nonzero whether or not a character comes of them.
-    switch (message->message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP: return TRUE;
-    default: return FALSE;
-    }
+    // The program reads no characters, so no WM_CHAR is made; the result says,
+    // as on Win32, whether this was a key message.
+    return IsKeyMessage(message->message) ? TRUE : FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {

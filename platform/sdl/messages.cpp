@@ -1,4 +1,5 @@
 // platform/sdl/messages.cpp -- the message queue, SDL events as window messages, and the key table
+#include "platform/key_messages.h"
 #include "platform/sdl/sdl_state.h"
 
 #include <SDL_syswm.h>
@@ -372,14 +373,8 @@ BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
 
 BOOL TranslateMessage(const MSG* message) {
     // The program reads no characters, so no WM_CHAR is made; the result says,
-    // as on the platform, whether this was a key message.
-    switch (message->message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP: return TRUE;
-    default: return FALSE;
-    }
+    // as on Win32, whether this was a key message.
+    return IsKeyMessage(message->message) ? TRUE : FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {

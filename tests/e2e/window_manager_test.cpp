@@ -152,6 +152,24 @@ protected:
 class WindowManagerTest : public DesktopRun, public ::testing::WithParamInterface<WindowManager> {
 protected:
     void SetUp() override { windowManager = GetParam(); }
+
+    // Takes the X server away under the running program, which must end at
+    // once with 1 and name the display it lost on standard error.
+    void ExpectEndOnLostDisplay() {
+        const std::string lostDisplay = server.display;
+        // The test's own connection goes first: X ends a client whose server vanishes.
+        CloseScreen(display);
+        display = nullptr;
+        StopXvfb(server);
+        int code = 0;
+        bool ended = WaitForChildExit(program, reactionSeconds, &code);
+        ASSERT_TRUE(ended) << "the program kept running without its display";
+        program = -1;
+        EXPECT_EQ(code, 1);
+        std::string output = ReadFile(logPath);
+        EXPECT_NE(output.find("the connection to the X display " + lostDisplay + " was lost"), std::string::npos)
+            << output;
+    }
 };
 
 // The cases that need a window manager: maximising, minimising, its close button.
@@ -314,39 +332,18 @@ TEST_P(WindowManagerTest, KeyHeldAcrossAFocusChangeStaysHeld) {
 // The X server goes away under the running program: it says so on standard
 // error and ends at once with 1, the code of a run the display cut short.
 TEST_P(WindowManagerTest, LostDisplayIsReportedAndEndsTheProgram) {
-    ScreenWindow window = StartFramed(desktopWidth, desktopHeight);
+    StartFramed(desktopWidth, desktopHeight);
     ASSERT_FALSE(HasFailure());
-    const std::string lostDisplay = server.display;
-    // The test's own connection goes first: X ends a client whose server vanishes.
-    CloseScreen(display);
-    display = nullptr;
-    StopXvfb(server);
-    int code = 0;
-    bool ended = WaitForChildExit(program, reactionSeconds, &code);
-    ASSERT_TRUE(ended) << "the program kept running without its display";
-    program = -1;
-    EXPECT_EQ(code, 1);
-    std::string output = ReadFile(logPath);
-    EXPECT_NE(output.find("the connection to the X display " + lostDisplay + " was lost"), std::string::npos)
-        << output;
+    ExpectEndOnLostDisplay();
 }
 
-// The X server goes away while the start question is asked: the program ends
-// with 1 and names the display it lost (whichever part of it noticed first).
+// The same while the start question is asked, with the toolkit's own
+// connection to the display open as well.
 TEST_P(WindowManagerTest, LostDisplayDuringTheStartQuestionEndsTheProgram) {
     ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
     AwaitWindow(startQuestionCaption);
     ASSERT_FALSE(HasFailure());
-    const std::string lostDisplay = server.display;
-    CloseScreen(display);
-    display = nullptr;
-    StopXvfb(server);
-    int code = 0;
-    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program kept running without its display";
-    program = -1;
-    EXPECT_EQ(code, 1);
-    std::string output = ReadFile(logPath);
-    EXPECT_NE(output.find(lostDisplay), std::string::npos) << output;
+    ExpectEndOnLostDisplay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
