@@ -12,18 +12,6 @@ const Rgb red = {255, 0, 0};
 const Rgb blue = {0, 0, 255};
 
 // The request the program makes: a double-buffered 16-bit RGBA window format with a 16-bit depth buffer.
-PIXELFORMATDESCRIPTOR ProgramRequest() {
-    PIXELFORMATDESCRIPTOR request = {};
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 16;
-    request.cDepthBits = 16;
-    request.iLayerType = PFD_MAIN_PLANE;
-    return request;
-}
-
 void FillWith(Rgb colour) {
     glClearColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -60,16 +48,7 @@ protected:
     }
 
     // A context made current on the window with the program's request.
-    HGLRC MakeCurrentContext() {
-        PIXELFORMATDESCRIPTOR request = ProgramRequest();
-        int format = ChoosePixelFormat(deviceContext, &request);
-        EXPECT_NE(format, 0);
-        EXPECT_TRUE(SetPixelFormat(deviceContext, format, &request));
-        HGLRC renderContext = wglCreateContext(deviceContext);
-        EXPECT_NE(renderContext, nullptr);
-        EXPECT_TRUE(wglMakeCurrent(deviceContext, renderContext));
-        return renderContext;
-    }
+    HGLRC MakeCurrentContext() { return SdlSession::MakeCurrentContext(deviceContext); }
 
     HWND window = nullptr;
     HDC deviceContext = nullptr;
@@ -96,19 +75,19 @@ TEST_F(Context, PixelFormatIsOfferedOnlyForRequestsTheVisualMeets) {
         {"deeper than the screen", programFlags, PFD_TYPE_RGBA, 32, 16, 0},
     };
     for (const FormatCase& formatCase : cases) {
-        PIXELFORMATDESCRIPTOR request = ProgramRequest();
+        PIXELFORMATDESCRIPTOR request = ProgramPixelFormatRequest();
         request.dwFlags = formatCase.flags;
         request.iPixelType = formatCase.pixelType;
         request.cColorBits = formatCase.colourBits;
         request.cDepthBits = formatCase.depthBits;
         EXPECT_EQ(ChoosePixelFormat(deviceContext, &request), formatCase.format) << formatCase.what;
     }
-    PIXELFORMATDESCRIPTOR request = ProgramRequest();
+    PIXELFORMATDESCRIPTOR request = ProgramPixelFormatRequest();
     EXPECT_EQ(ChoosePixelFormat(nullptr, &request), 0);
 }
 
 TEST_F(Context, FormatMustBeTheOfferedOneAndSetBeforeAContext) {
-    PIXELFORMATDESCRIPTOR request = ProgramRequest();
+    PIXELFORMATDESCRIPTOR request = ProgramPixelFormatRequest();
     EXPECT_EQ(wglCreateContext(deviceContext), nullptr) << "no pixel format yet";
     EXPECT_FALSE(SetPixelFormat(deviceContext, 2, &request));
     EXPECT_FALSE(SetPixelFormat(deviceContext, 0, &request));
@@ -160,7 +139,7 @@ TEST_F(Context, ContextDrawsIntoADoubleBufferedWindow) {
 }
 
 TEST_F(Context, CreatingAContextLeavesTheCurrentOneCurrent) {
-    PIXELFORMATDESCRIPTOR request = ProgramRequest();
+    PIXELFORMATDESCRIPTOR request = ProgramPixelFormatRequest();
     ASSERT_TRUE(SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &request), &request));
     HGLRC first = wglCreateContext(deviceContext);
     ASSERT_NE(first, nullptr);

@@ -119,18 +119,9 @@ TEST_F(Resizing, TinyAndHugeSizesAreReported) {
     HWND window = MakeWindow(framedStyle, 800, 600);
     ASSERT_NE(window, nullptr);
     HDC deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.cColorBits = 16;
-    format.cDepthBits = 16;
-    int index = ChoosePixelFormat(deviceContext, &format);
-    ASSERT_NE(index, 0);
-    ASSERT_TRUE(SetPixelFormat(deviceContext, index, &format));
-    HGLRC renderContext = wglCreateContext(deviceContext);
+    ASSERT_NE(deviceContext, nullptr);
+    HGLRC renderContext = MakeCurrentContext(deviceContext);
     ASSERT_NE(renderContext, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(deviceContext, renderContext));
     ShowAndFocus(window);
     ASSERT_FALSE(HasFatalFailure());
 

@@ -108,3 +108,30 @@ SDL_Window* SdlSession::SdlWindowOf(HWND window) {
     if (!SDL_GetWindowWMInfo(SdlWindowOf(window), &info)) return 0;
     return info.info.x11.window;
 }
+
+PIXELFORMATDESCRIPTOR ProgramPixelFormatRequest() {
+    PIXELFORMATDESCRIPTOR request = {};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 16;
+    request.cDepthBits = 16;
+    request.iLayerType = PFD_MAIN_PLANE;
+    return request;
+}
+
+HGLRC SdlSession::MakeCurrentContext(HDC deviceContext) {
+    PIXELFORMATDESCRIPTOR request = ProgramPixelFormatRequest();
+    int format = ChoosePixelFormat(deviceContext, &request);
+    EXPECT_NE(format, 0);
+    if (format == 0 || !SetPixelFormat(deviceContext, format, &request)) {
+        ADD_FAILURE() << "the pixel format was not set";
+        return nullptr;
+    }
+    HGLRC renderContext = wglCreateContext(deviceContext);
+    EXPECT_NE(renderContext, nullptr);
+    if (renderContext == nullptr) return nullptr;
+    EXPECT_TRUE(wglMakeCurrent(deviceContext, renderContext));
+    return renderContext;
+}

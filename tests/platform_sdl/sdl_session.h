@@ -30,6 +30,10 @@ LRESULT CALLBACK RecordingWindowProc(HWND window, UINT message, WPARAM wParam, L
 // The received messages of one kind.
 std::vector<ReceivedMessage> ReceivedOf(UINT message);
 
+// The pixel-format request the program makes: double-buffered RGBA with 16
+// colour and 16 depth bits, for a window.
+PIXELFORMATDESCRIPTOR ProgramPixelFormatRequest();
+
 // Each test gets an Xvfb of its own with SDL video initialised on it, the class
 // "SdlTest" registered with the recording procedure, and a second X connection
 // (injector) through which it plays the user.
@@ -43,6 +47,10 @@ protected:
 
     // A window of the test class, not yet shown.
     HWND MakeWindow(DWORD style, int width, int height);
+    // A GL context of the program's pixel-format request (double-buffered
+    // RGBA, 16 colour and 16 depth bits), made current on deviceContext.
+    // Fails the test and returns null when a step fails.
+    static HGLRC MakeCurrentContext(HDC deviceContext);
     // Shows the window, gives it the focus and waits until SDL sees the keyboard focus on it.
     void ShowAndFocus(HWND window);
     // Takes and dispatches messages until done() holds or a generous bound
