@@ -24,6 +24,11 @@ export LD_PRELOAD="$build/tests/reliability/libkeep_libraries_loaded.so"
 export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/reliability/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Mesa writes its shader cache from a thread of its own that can still be at
+# work when a process ends; LeakSanitizer's tracer, stopping every thread for
+# the leak check then, was seen to crash on it under a loaded machine. The
+# cache is the driver's and only saves compile time.
+export MESA_SHADER_CACHE_DISABLE=true
 
 # The short fuzzing run of the plain suite is replaced by the longer one below.
 ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short$'
