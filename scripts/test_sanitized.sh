@@ -25,13 +25,28 @@ export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=0:ch
 export LSAN_OPTIONS="suppressions=$root/tests/reliability/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Mesa writes its shader cache from a thread of its own that can still be at
-# work when a process ends; LeakSanitizer's tracer, stopping every thread for
-# the leak check then, was seen to crash on it under a loaded machine. The
-# cache is the driver's and only saves compile time.
+# work when a process ends, where LeakSanitizer's tracer (below) crashed on it
+# most often. The cache is the driver's and only saves compile time.
 export MESA_SHADER_CACHE_DISABLE=true
 
 # The short fuzzing run of the plain suite is replaced by the longer one below.
-ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short$'
+# LeakSanitizer's tracer, which stops every thread of a process at its end for
+# the leak check, now and then crashes itself on the threads of the libraries
+# below the program (GLib, Mesa) on a loaded machine: "Tracer caught signal
+# 11", then "LeakSanitizer has encountered a fatal error", and no check was
+# made. Tests whose only failure is that run once more; any other failure,
+# and any report of a sanitizer, fails at once.
+log="$build/sanitized-tests.log"
+if ! ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short$' 2>&1 | tee "$log"; then
+    failed="$(grep -c -E '^[[:space:]]+[0-9]+ - .*\((Failed|SEGFAULT|Subprocess aborted|Timeout|Not Run)\)' "$log" || true)"
+    tracerCrashes="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
+    if grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:' "$log" ||
+        [[ "$failed" -eq 0 || "$tracerCrashes" -lt "$failed" ]]; then
+        exit 1
+    fi
+    echo "$failed test(s) failed only by a crash of LeakSanitizer's tracer; running them once more."
+    ctest --test-dir "$build" --output-on-failure --rerun-failed
+fi
 
 # The fuzzer carries its own sanitizers; the preloaded library is not for it.
 unset LD_PRELOAD
