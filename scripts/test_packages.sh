@@ -148,16 +148,14 @@ for dll in $imports; do
 done
 pass "velkarin.exe carries its icon, version $version and manifest, and imports $imports"
 
-# Under Wine, from the unzipped folder: a prefix of its own, the Slovak locale
-# (Wine takes its ANSI code page, Windows-1250, from it) and no window manager.
-export WINEPREFIX="$scratch/wine" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
-localedef -i sk_SK -f UTF-8 "$scratch/sk_SK.UTF-8" || fail "cannot make the sk_SK.UTF-8 locale"
-(unset DISPLAY; wineboot -i && wineserver -w) >"$scratch/wineboot.log" 2>&1 || fail "wineboot: $(cat "$scratch/wineboot.log")"
-# Without a window manager Wine must manage its windows itself.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
+# Under Wine, from the unzipped folder: a prefix of its own and the Slovak
+# locale (Wine takes its ANSI code page, Windows-1250, from it), made as for
+# the Wine tests, and no window manager.
+"$root/tests/wine/make_prefix.sh" "$scratch/wine" >"$scratch/wineboot.log" 2>&1 ||
+    fail "the Wine prefix: $(cat "$scratch/wineboot.log")"
+export WINEPREFIX="$scratch/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 startXvfb 1024x768
-(cd "$folder" && exec env LOCPATH="$scratch" LC_ALL=sk_SK.UTF-8 wine velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
+(cd "$folder" && exec env LOCPATH="$scratch/wine/locale" LC_ALL=sk_SK.UTF-8 wine velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question under Wine; log: $(cat "$scratch/wine.log")"
 window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-wine-scene.png" 2>/dev/null || true; fail "velkarin.exe shows no scene under Wine (screen: $build/package-wine-scene.png)"; }
