@@ -3,16 +3,6 @@
 
 namespace {
 
-DEVMODEA ModeRequest(int width, int height, int bitsPerPixel) {
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = width;
-    mode.dmPelsHeight = height;
-    mode.dmBitsPerPel = bitsPerPixel;
-    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-    return mode;
-}
-
 // The program's display: an 800 x 600 screen offers exactly that mode.
 using SmallScreen = SdlSession;
 
@@ -22,7 +12,7 @@ protected:
 };
 
 TEST_F(SmallScreen, ProgramsModeIsAcceptedAndTakenByThePopupWindow) {
-    DEVMODEA mode = ModeRequest(800, 600, 16);
+    DEVMODEA mode = ProgramModeRequest(800, 600, 16);
     ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
     HWND window = MakeWindow(WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 800, 600);
     ASSERT_NE(window, nullptr);
@@ -60,7 +50,7 @@ TEST_F(SmallScreen, PopupWithoutAModeChangeIsAPlainBorderlessWindow) {
 
 TEST_F(LargeScreen, ModeTheDisplayLacksIsABadMode) {
     // SDL alone would "succeed" here and keep the window at 1024 x 768.
-    DEVMODEA mode = ModeRequest(800, 600, 16);
+    DEVMODEA mode = ProgramModeRequest(800, 600, 16);
     EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
     // Nothing is left chosen for the next popup window.
     HWND window = MakeWindow(WS_POPUP, 800, 600);
@@ -83,7 +73,7 @@ TEST_F(LargeScreen, RequestsAreJudgedByTheModeList) {
         {1024, 768, 16, CDS_FULLSCREEN | 0x2, DISP_CHANGE_BADFLAGS},
     };
     for (const ModeCase& request : cases) {
-        DEVMODEA mode = ModeRequest(request.width, request.height, request.bitsPerPixel);
+        DEVMODEA mode = ProgramModeRequest(request.width, request.height, request.bitsPerPixel);
         EXPECT_EQ(ChangeDisplaySettingsA(&mode, request.flags), request.result)
             << request.width << "x" << request.height << "x" << request.bitsPerPixel << " flags " << request.flags;
     }

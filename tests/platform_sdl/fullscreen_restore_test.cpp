@@ -50,12 +50,7 @@ protected:
 
 TEST_F(FullscreenRestore, UnderIcewmTheRestoredPopupCoversTheModeAgain) {
     ASSERT_NO_FATAL_FAILURE(AddProgramMode());
-    DEVMODEA mode = {};
-    mode.dmSize = sizeof mode;
-    mode.dmPelsWidth = modeWidth;
-    mode.dmPelsHeight = modeHeight;
-    mode.dmBitsPerPel = modeDepth;
-    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    DEVMODEA mode = ProgramModeRequest(modeWidth, modeHeight, modeDepth);
     ASSERT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
     HWND popup = MakeWindow(popupStyle, modeWidth, modeHeight);
     ASSERT_NE(popup, nullptr);

@@ -109,6 +109,16 @@ SDL_Window* SdlSession::SdlWindowOf(HWND window) {
     return info.info.x11.window;
 }
 
+DEVMODEA ProgramModeRequest(int width, int height, int bitsPerPixel) {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = width;
+    mode.dmPelsHeight = height;
+    mode.dmBitsPerPel = bitsPerPixel;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    return mode;
+}
+
 PIXELFORMATDESCRIPTOR ProgramPixelFormatRequest() {
     PIXELFORMATDESCRIPTOR request = {};
     request.nSize = sizeof request;

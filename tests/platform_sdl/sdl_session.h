@@ -34,6 +34,10 @@ std::vector<ReceivedMessage> ReceivedOf(UINT message);
 // colour and 16 depth bits, for a window.
 PIXELFORMATDESCRIPTOR ProgramPixelFormatRequest();
 
+// A display mode request for width x height x bitsPerPixel, filled as the
+// program fills its own.
+DEVMODEA ProgramModeRequest(int width, int height, int bitsPerPixel);
+
 // Each test gets an Xvfb of its own with SDL video initialised on it, the class
 // "SdlTest" registered with the recording procedure, and a second X connection
 // (injector) through which it plays the user.
