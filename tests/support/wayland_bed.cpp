@@ -364,11 +364,22 @@ WaylandBed* BedOfScreen(Display* display) {
 
 bool IsWaylandWindow(Window id) { return (id & waylandIdMark) != 0; }
 
-std::vector<ScreenWindow> ListWaylandWindows(const WaylandBed& bed) {
-    std::vector<ScreenWindow> windows;
+BedScene ReadBedScene(const WaylandBed& bed) {
+    BedScene scene;
+    std::vector<ScreenWindow>& windows = scene.waylandWindows;
     int ownerPid = 0;
     for (const SceneView& view : ParseSceneGraph(SceneGraphText(bed))) {
-        if (view.topLevel) {
+        if (!view.topLevel && !view.subSurface && !view.title.empty()) {
+            // Weston's view of an Xwayland window, frame included.
+            ScreenWindow shown;
+            shown.name = view.title;
+            shown.x = shown.frameX = view.x1;
+            shown.y = shown.frameY = view.y1;
+            shown.width = shown.frameWidth = view.x2 - view.x1;
+            shown.height = shown.frameHeight = view.y2 - view.y1;
+            scene.xwaylandViews.push_back(shown);
+            ownerPid = 0;
+        } else if (view.topLevel) {
             ScreenWindow window;
             window.id = WaylandIdOf(view);
             window.name = view.title;
@@ -396,8 +407,10 @@ std::vector<ScreenWindow> ListWaylandWindows(const WaylandBed& bed) {
             ownerPid = 0;
         }
     }
-    return windows;
+    return scene;
 }
+
+std::vector<ScreenWindow> ListWaylandWindows(const WaylandBed& bed) { return ReadBedScene(bed).waylandWindows; }
 
 bool ClickCloseButton(const WaylandBed& bed, Window id) {
     // The close button is the bar's rightmost, a square as high as the bar.

@@ -58,9 +58,18 @@ WaylandBed* BedOfScreen(Display* display);
 // Whether a ScreenWindow id names a Wayland top-level window of the bed
 // rather than an X window.
 bool IsWaylandWindow(Window id);
-// The Wayland top-level windows weston shows now, from its scene graph, topmost
-// first: the client surface's geometry and, as the frame, the box around it and
-// its sub-surfaces (decorations drawn beside the surface).
+// What weston shows now, from its scene graph, topmost first.
+struct BedScene {
+    // The Wayland top-level windows: the client surface's geometry and, as the
+    // frame, the box around it and its sub-surfaces (decorations drawn beside it).
+    std::vector<ScreenWindow> waylandWindows;
+    // Where weston shows Xwayland's top-level windows, named by title: each
+    // view is the window with its frame. Weston places a window some time after
+    // Xwayland has mapped it; until then it is not among these at its place.
+    std::vector<ScreenWindow> xwaylandViews;
+};
+BedScene ReadBedScene(const WaylandBed& bed);
+// The Wayland top-level windows of ReadBedScene.
 std::vector<ScreenWindow> ListWaylandWindows(const WaylandBed& bed);
 // What weston shows (its scene graph as weston-debug prints it), for failure messages.
 std::string DescribeBed(const WaylandBed& bed);

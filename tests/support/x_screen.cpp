@@ -175,12 +175,20 @@ std::vector<ScreenWindow> ListWindows(Display* display) {
     Walk(display, DefaultRootWindow(display), 0, found);
     XUngrabServer(display);
     XSync(display, False);
-    // In the bed weston's own windows lie above Xwayland's.
-    if (WaylandBed* bed = BedOfScreen(display)) {
-        std::vector<ScreenWindow> wayland = ListWaylandWindows(*bed);
-        found.insert(found.end(), wayland.rbegin(), wayland.rend());
-    }
-    return found;
+    WaylandBed* bed = BedOfScreen(display);
+    if (bed == nullptr) return found;
+    // In the bed an X window counts once weston shows it where Xwayland has it
+    // (weston places it after it is mapped); weston's own windows lie above.
+    BedScene scene = ReadBedScene(*bed);
+    std::vector<ScreenWindow> placed;
+    for (const ScreenWindow& window : found)
+        for (const ScreenWindow& view : scene.xwaylandViews)
+            if (view.name == window.name && view.x == window.frameX && view.y == window.frameY) {
+                placed.push_back(window);
+                break;
+            }
+    placed.insert(placed.end(), scene.waylandWindows.rbegin(), scene.waylandWindows.rend());
+    return placed;
 }
 
 std::vector<ScreenWindow> FindWindows(Display* display, const std::string& name) {
