@@ -65,24 +65,33 @@ constexpr int maxWindows = 4;
 // and by the focus events; null when none has it.
 void NoteFocusWindow(PlatformWindow* window);
 
-// windows.cpp: before SDL video starts, keeps SDL from choosing a video driver
+// display_connection.cpp: before SDL video starts, keeps SDL from choosing a video driver
 // that shows nothing (offscreen, dummy) when no real display can be reached;
 // a driver named in SDL_VIDEODRIVER is left to be used as asked.
 void UseOnlyVisibleVideoDrivers();
-// windows.cpp: from now on a lost connection to the X display (its server
+// display_connection.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
 
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
 
-// messages.cpp: makes key messages from the X server's own key events when the
+// keyboard.cpp: makes key messages from the X server's own key events when the
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a
 // destroyed window) never reach the program and every real release does.
 void TakeKeysFromX();
 
-// messages.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
+// keyboard.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
 BYTE VirtualKeyOfScancode(SDL_Scancode scancode);
+// keyboard.cpp: queues the key message of a key event (SDL's key-down or
+// key-up, or an X event of the server's); false when none is queued. Every
+// event passes through here in order, key event or not: a press of the
+// server's pairs only with the event right after it.
+bool TranslateKeyboardEvent(const SDL_Event& event);
+// keyboard.cpp: a window has gained the keyboard focus (after the event went
+// through TranslateKeyboardEvent): SDL's key-downs that follow it for
+// modifiers held elsewhere are no presses.
+void NoteKeyboardFocusGained();
 // messages.cpp: turns one SDL event into at most one queued message; false when
 // the event means nothing to the program's windows or the queue is full.
 bool TranslateSdlEvent(const SDL_Event& event);
