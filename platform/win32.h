@@ -1,7 +1,7 @@
 // platform/win32.h -- the Win32, GDI, WGL and winmm names the program calls
 //
-// On Windows this is the real platform: its headers are included and nothing
-// here is ours.  Elsewhere the same names are declared here, with the values
+// On Windows this is the real platform: its headers are included and only the
+// message box is ours (below).  Elsewhere the same names are declared here, with the values
 // the program relies on, and implemented by one of our platform layers
 // (platform/sdl over SDL2 for the program, platform/scripted for tests),
 // which share the rules of platform/rules.
@@ -14,6 +14,13 @@
 #include <mmsystem.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+// The program's message texts are Windows-1250 bytes, which the system's
+// MessageBoxA would read in whatever ANSI code page the system has. Its boxes
+// go to platform/windows/message_box.cpp instead, which shows them as written
+// on every Windows; the program's calls are written as MessageBoxA all the same.
+int WINAPI MessageBoxOfWindows1250(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+#define MessageBoxA MessageBoxOfWindows1250
 
 #else
 

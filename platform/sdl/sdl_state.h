@@ -9,6 +9,13 @@
 
 #include <string>
 
+// What every window of the program is known by, the message boxes' and the
+// render window's alike: the name (X's WM_CLASS name, the Wayland app id, the
+// desktop entry's file name) and the class (WM_CLASS class, the desktop entry's
+// StartupWMClass), so that a dock shows them all under the menu entry's icon.
+constexpr char programWindowName[] = "velkarin";
+constexpr char programWindowClass[] = "Velkarin";
+
 // The module instance: one per process, made by main; only its address matters.
 struct PlatformInstance {
     const char* moduleName;

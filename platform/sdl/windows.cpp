@@ -3,6 +3,7 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <string>
 
@@ -49,6 +50,16 @@ unsigned long AttachToX(SDL_Window* sdlWindow) {
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
     return (unsigned long)info.info.x11.window;
+}
+
+// SDL names an X window by the program's file alone; the program's name and
+// class go on before the window is first shown, when window managers read them.
+void NameProgramWindow(SDL_Window* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XClassHint names = {const_cast<char*>(programWindowName), const_cast<char*>(programWindowClass)};
+    XSetClassHint(info.info.x11.display, info.info.x11.window, &names);
 }
 
 }  // namespace
@@ -136,6 +147,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) return nullptr;
+    NameProgramWindow(sdlWindow);
     ShowClassIcon(sdlWindow, ClassAt(classIndex).icon);
     if (displayMode != nullptr && SDL_SetWindowDisplayMode(sdlWindow, displayMode) != 0) {
         SDL_DestroyWindow(sdlWindow);
