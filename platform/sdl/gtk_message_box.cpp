@@ -62,6 +62,9 @@ bool ToolkitReady() {
         // is about half its start-up time; a message box draws nothing with GL. A
         // setting of the user's own is kept.
         setenv("GDK_GL", "disable", 0);
+        // The boxes are known by the program's name and class, as its render window is.
+        g_set_prgname(programWindowName);
+        gdk_set_program_class(programWindowClass);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
         // GDK puts its own handler of a lost X connection in place, which ends
         // the program without a word; ours says which display was lost.
