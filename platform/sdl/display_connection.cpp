@@ -2,8 +2,11 @@
 #include "platform/sdl/sdl_state.h"
 
 #include <X11/Xlib.h>
+#include <wayland-client.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -20,6 +23,10 @@ const char* const noVideoDriver = "none";
 // The end of a run whose X display went away: the same code as X's own
 // handler gives, so that a caller can tell it from the program's own ends (0).
 constexpr int lostDisplayExitCode = 1;
+
+// SDL's connection to the Wayland compositor, once a window on the Wayland
+// video driver has shown it; null on other drivers.
+wl_display* waylandDisplay;
 
 bool ShowsNothing(const char* driver) {
     for (const char* invisible : invisibleVideoDrivers)
@@ -42,6 +49,28 @@ int EndOnLostDisplay(Display* display) {
 
 void EndWhenTheDisplayIsLost() {
     XSetIOErrorHandler(EndOnLostDisplay);
+}
+
+void EndOnLostWaylandDisplay() {
+    // Wayland's own default when the variable is not set.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
+                 name != nullptr && name[0] != '\0' ? name : "wayland-0");
+    std::fflush(stderr);
+    _exit(lostDisplayExitCode);
+}
+
+void WatchTheCompositor(wl_display* display) {
+    waylandDisplay = display;
+}
+
+void EndIfTheCompositorIsLost() {
+    if (waylandDisplay == nullptr) return;
+    // A compositor that ended has closed its end: the socket hangs up. A
+    // connection the library has found broken is lost as well.
+    pollfd connection = {wl_display_get_fd(waylandDisplay), POLLIN, 0};
+    bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+    if (hungUp || wl_display_get_error(waylandDisplay) != 0) EndOnLostWaylandDisplay();
 }
 
 void UseOnlyVisibleVideoDrivers() {

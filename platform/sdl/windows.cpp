@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -42,11 +43,14 @@ void BehaveLikeThePlatform() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
-// The X window behind an SDL window, and on X11 the handler for a lost display.
+// The X window behind an SDL window, and on X11 the handler for a lost
+// display; on Wayland the connection to watch instead.
 unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
+    if (info.subsystem == SDL_SYSWM_WAYLAND) WatchTheCompositor(info.info.wl.display);
+    if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
     return (unsigned long)info.info.x11.window;
@@ -63,6 +67,11 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
 }
 
 }  // namespace
+
+void EndOnQuitRequest() {
+    SDL_Quit();
+    std::exit(0);
+}
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
 
