@@ -1,6 +1,7 @@
 // platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
 #pragma once
 
+#include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
 #include <SDL.h>
@@ -96,8 +97,6 @@ const SDL_DisplayMode* ChosenDisplayMode();
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
 
-// message_box.cpp: the UTF-8 text of a Windows-1250 string.
-std::string Utf8OfWindows1250(const char* text);
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.
