@@ -36,8 +36,18 @@ var VelkarinLayer = (function () {
         cursorHidden: false,
         started: false,
         visibilityWaiter: null,
-        frameWaiter: null
+        frameWaiter: null,
+        // Frames presented so far; with ?frames=N in the page's address the
+        // program is held after the Nth, which then stays on the canvas (for
+        // pictures of one fixed frame).
+        framesPresented: 0,
+        frameLimit: frameLimitOfAddress()
     };
+
+    function frameLimitOfAddress() {
+        var match = /[?&]frames=(\d+)/.exec(window.location.search);
+        return match ? parseInt(match[1], 10) : 0;
+    }
 
     function screenCanvas() {
         return document.getElementById('screen');
@@ -140,6 +150,8 @@ var VelkarinLayer = (function () {
     };
 
     layer.waitForFrame = function (wakeUp) {
+        layer.framesPresented += 1;
+        if (layer.frameLimit && layer.framesPresented >= layer.frameLimit) return;
         if (document.hidden) {
             wakeUp();
             return;
