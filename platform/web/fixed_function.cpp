@@ -535,10 +535,9 @@ bool SetCapability(GLenum capability, bool on) {
     }
 }
 
-}  // namespace
-
-bool FixedFunctionStart() {
-    ResetFixedState();
+// The shader of every GL context: the layer's own, made once in the canvas's
+// WebGL context and kept, so that a new GL context costs no compile.
+bool MakeShaderProgram() {
     GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexShaderSource);
     GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
     if (vertexShader == 0 || fragmentShader == 0) return false;
@@ -579,6 +578,14 @@ bool FixedFunctionStart() {
     emscripten_glUseProgram(program);
     emscripten_glUniform1i(places.texture, 0);
     emscripten_glGenBuffers(1, &state.streamBuffer);
+    return true;
+}
+
+}  // namespace
+
+bool FixedFunctionStart() {
+    ResetFixedState();
+    if (state.program == 0 && !MakeShaderProgram()) return false;
     for (GLuint attribute : {positionAttribute, normalAttribute, texCoordAttribute, colourAttribute})
         emscripten_glEnableVertexAttribArray(attribute);
     state.started = true;
@@ -593,8 +600,6 @@ void FixedFunctionRelease() {
     if (!state.started) return;
     for (DisplayList& list : state.lists) ReleaseList(list);
     if (!state.textures.empty()) emscripten_glDeleteTextures((GLsizei)state.textures.size(), state.textures.data());
-    emscripten_glDeleteBuffers(1, &state.streamBuffer);
-    emscripten_glDeleteProgram(state.program);
     // What WebGL keeps goes back to a new context's defaults too.
     emscripten_glDisable(GL_DEPTH_TEST);
     emscripten_glDisable(GL_BLEND);
@@ -607,8 +612,6 @@ void FixedFunctionRelease() {
     ResetFixedState();
     state.started = false;
     state.current = false;
-    state.program = 0;
-    state.streamBuffer = 0;
 }
 
 // Matrices.

@@ -76,9 +76,10 @@ void NoteWebGlContextLost();
 bool FixedFunctionStart();
 // fixed_function.cpp: whether the program has its GL context current; GL calls do nothing while it has not.
 void FixedFunctionSetCurrent(bool current);
-// fixed_function.cpp: releases everything made through our GL 1.1 since the
-// start (textures, lists and their buffers, the shader) and puts WebGL's state
-// back to a new context's, as the deletion of a GL context would.
+// fixed_function.cpp: releases everything the program made through our GL 1.1
+// since the start (textures, lists and their buffers) and puts WebGL's state
+// back to a new context's, as the deletion of a GL context would; the layer's
+// own shader stays for the next context.
 void FixedFunctionRelease();
 
 // windows.cpp, the page side (page/layer.js): the canvas shows a window of this

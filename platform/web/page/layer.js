@@ -41,6 +41,8 @@ var VelkarinLayer = (function () {
         // program is held after the Nth, which then stays on the canvas (for
         // pictures of one fixed frame).
         framesPresented: 0,
+        // Windows the canvas has shown so far.
+        windowsShown: 0,
         frameLimit: frameLimitOfAddress()
     };
 
@@ -178,6 +180,7 @@ var VelkarinLayer = (function () {
         if (canvas.width !== width) canvas.width = width;
         if (canvas.height !== height) canvas.height = height;
         canvas.style.visibility = visible ? 'visible' : 'hidden';
+        if (visible) layer.windowsShown += 1;
         document.body.classList.toggle('fullscreen', !!fullscreen);
         if (visible) canvas.focus();
     };
