@@ -80,6 +80,18 @@ void UseOnlyVisibleVideoDrivers();
 // windows.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
+// windows.cpp: ends the process as a lost X display does, for the connection to
+// the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's).
+[[noreturn]] void EndOnLostWaylandDisplay();
+// windows.cpp: when the video driver is Wayland and its connection is lost
+// (the compositor ended), ends the process as EndOnLostWaylandDisplay does;
+// otherwise returns at once. Called before SDL reads the connection, which
+// could otherwise go round a dead one for good.
+void EndIfTheCompositorIsLost();
+// windows.cpp: ends the process as a quit request from outside (SIGINT,
+// SIGTERM) ends the scene: every window goes, the desktop's display mode
+// comes back, and the exit code is 0. For requests that come while a box is shown.
+[[noreturn]] void EndOnQuitRequest();
 
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
