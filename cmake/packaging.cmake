@@ -23,7 +23,6 @@ set(CPACK_PACKAGE_NAME velkarin)
 set(CPACK_PACKAGE_VENDOR "The Velkarin developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fly through a field of spinning cubes in fog")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
@@ -96,11 +95,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELKARIN_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens libGL.so.1 for its GL windows at run time, where the computed
-# dependencies cannot see it; libgl1 brings Mesa's drivers with it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+# dependencies cannot see it; libgl1 brings Mesa's drivers with it. On a
+# Wayland session SDL's window has a title bar and a close button only when
+# libdecor finds its drawing plugin, which libdecor itself merely recommends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION
