@@ -135,7 +135,9 @@ TEST_P(EndInFullscreen, TheDesktopModeIsBack) {
             << "when the program had ended the screen showed " << Describe(atTheEnd);
     }
     EXPECT_TRUE(AwaitMode(desktopWidth, desktopHeight)) << "the screen stays at " << Describe(Mode());
-    if (endCase.ending == Ending::windowKilled) EXPECT_EQ(code, 1);
+    if (endCase.ending == Ending::windowKilled) {
+        EXPECT_EQ(code, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndInFullscreen, ::testing::ValuesIn(endCases),
@@ -163,7 +165,9 @@ TEST_P(SecondInstance, ReturnsToTheUsersModeNotTheFirstOnes) {
     FocusRenderWindow(first);
     EXPECT_EQ(EndWithEscape(), 0);
     std::swap(program, otherProgram);
-    if (!secondFullscreen) EXPECT_TRUE(AwaitMode(desktopWidth, desktopHeight)) << "first one gone: " << Describe(Mode());
+    if (!secondFullscreen) {
+        EXPECT_TRUE(AwaitMode(desktopWidth, desktopHeight)) << "first one gone: " << Describe(Mode());
+    }
 
     // The second switches twice, then quits: the user's mode whenever it is windowed or gone.
     for (bool fullscreen : {!secondFullscreen, secondFullscreen}) {
