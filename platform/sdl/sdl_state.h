@@ -110,6 +110,12 @@ bool TranslateSdlEvent(const SDL_Event& event);
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
+// display.cpp: while a mode of the program's is in force, has the user's own
+// mode put back (by the watcher, which outlives the program) and waits until
+// it is, for a bounded while. For an end that the program's own path does not
+// take (a signal, a lost display); async-signal-safe; does nothing when no
+// mode of the program's is in force.
+void PutUsersModeBackBeforeTheEnd();
 // display.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
