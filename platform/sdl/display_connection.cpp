@@ -39,6 +39,9 @@ bool ShowsNothing(const char* driver) {
 // allows no return, so the program ends here and says why. _exit skips the
 // exit handlers, which could wait on the dead connection.
 int EndOnLostDisplay(Display* display) {
+    // The program's own connection is gone; the watcher's may not be (the
+    // window was killed, not the server).
+    PutUsersModeBackBeforeTheEnd();
     std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
                  DisplayString(display));
     std::fflush(stderr);
