@@ -4,7 +4,6 @@
 #include "tests/support/scratch_folder.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,10 +20,6 @@ const char* const loaderCaption = "Error";
 const char* const pictureFailedText = "Chyba na\xC4\x8D\xC3\xADtania obr\xC3\xA1zka.";
 const char* const startFailedText = "Chyba pri inicializ\xC3\xA1""cii.";
 
-// Sides no picture can have, and an offset behind any file's end.
-const uint32_t absurdSide = 1u << 20;
-const uint32_t pastAnyEnd = 1u << 30;
-
 // The side of the replacement 8-bit picture, and an index past its two colours.
 const int palettedSide = 256;
 const uint8_t indexPastTheTable = 200;
@@ -35,24 +30,24 @@ const int neutralSpread = 4;
 const int fogGrey = 128;
 const int blackCubeCeiling = 110;
 
-enum class Damage { truncated, headerSize, hugeSize, indexPastTable, offsetPastEnd, empty, directory };
+// What the program does with a picture depends only on whether the loader
+// could not open it (its report names the path), could not decode it (a
+// report of its own) or accepted it; tests/bmp takes each kind of damage
+// one by one.
+enum class Damage { headerSize, empty, indexPastTable };
 
 struct DamageKind {
     Damage damage;
     const char* name;
-    // The loader's report, as the screenless program writes it; null when the
-    // loader accepts the file.
+    // The loader's report, as the screenless program writes it; empty for the
+    // open failure, which names the path; null when the loader accepts the file.
     const char* report;
 };
 
 const DamageKind damageKinds[] = {
-    {Damage::truncated, "Truncated", "Image file conversion error."},
     {Damage::headerSize, "HeaderOf64Bytes", "Unknown DIB file format."},
-    {Damage::hugeSize, "HugeDeclaredSize", "Out of memory."},
-    {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
-    {Damage::offsetPastEnd, "PixelOffsetPastTheEnd", "Image file conversion error."},
     {Damage::empty, "EmptyFile", ""},
-    {Damage::directory, "DirectoryOfThatName", ""},
+    {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
 };
 
 struct MalformedCase {
@@ -91,23 +86,11 @@ bool MakePictures(const std::string& folder, const MalformedCase& c) {
         }
         FileBytes damaged = intact;
         switch (c.kind.damage) {
-            case Damage::truncated: damaged.resize(intact.size() / 2); break;
             case Damage::headerSize: PutField32(damaged, headerSizeAt, 64); break;
-            case Damage::hugeSize:
-                PutField32(damaged, widthAt, absurdSide);
-                PutField32(damaged, heightAt, absurdSide);
-                break;
+            case Damage::empty: damaged.clear(); break;
             case Damage::indexPastTable:
                 damaged = PalettedPicture8(palettedSide, {{255, 0, 0}, {0, 255, 0}}, indexPastTheTable);
                 break;
-            case Damage::offsetPastEnd: PutField32(damaged, pixelOffsetAt, pastAnyEnd); break;
-            case Damage::empty: damaged.clear(); break;
-            case Damage::directory: {
-                std::error_code failed;
-                std::filesystem::create_directory(path, failed);
-                if (failed) return false;
-                continue;
-            }
         }
         if (!WriteFileBytes(path, damaged)) return false;
     }
