@@ -67,8 +67,22 @@ pass "installed, $(wc -l <"$scratch/installed.txt") paths"
 
 desktopFile=/usr/share/applications/velkarin.desktop
 desktop-file-validate "$desktopFile" || fail "desktop-file-validate: $desktopFile"
-appstreamcli validate --no-net "/usr/share/metainfo/$appId.metainfo.xml" || fail "appstreamcli validate"
+appstreamcli validate --pedantic --no-net "/usr/share/metainfo/$appId.metainfo.xml" || fail "appstreamcli validate"
 pass "desktop entry and AppStream metainfo validate"
+# The project has no web address: no field or text of the package gives a placeholder one
+# (but the changelog's maintainer line, which Debian requires to hold a mail address).
+[[ -z "$(dpkg-deb -f "$deb" Homepage)" ]] || fail "the package names a Homepage"
+while read -r path; do
+    [[ -f "$path" && "$path" != */changelog.gz ]] || continue
+    if zgrep -qa 'example\.org' "$path"; then fail "$path holds a placeholder address"; fi
+done <"$scratch/installed.txt"
+pass "no placeholder address in the installed files"
+# The launcher passes the options on, and they answer without a display.
+[[ "$(cd "$scratch" && DISPLAY= velkarin --version)" == "Velkarin $version" ]] || fail "velkarin --version"
+status=0
+(cd "$scratch" && DISPLAY= velkarin --no-such-option 2>/dev/null) || status=$?
+[[ $status -eq 2 ]] || fail "velkarin --no-such-option ended with $status, not 2"
+pass "velkarin --version and an unknown option through the launcher"
 for size in 16 32 48 64 128 256; do
     icon="/usr/share/icons/hicolor/${size}x${size}/apps/velkarin.png"
     [[ "$(identify -format '%w %h' "$icon")" == "$size $size" ]] || fail "$icon is not $size x $size"

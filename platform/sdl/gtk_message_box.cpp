@@ -34,6 +34,9 @@ bool ToolkitReady() {
         // is about half its start-up time; a message box draws nothing with GL. A
         // setting of the user's own is kept.
         setenv("GDK_GL", "disable", 0);
+        // The boxes are known by the program's name and class, as its render window is.
+        g_set_prgname(programWindowName);
+        gdk_set_program_class(programWindowClass);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
         // GDK puts its own handler of a lost X connection in place, which ends
         // the program without a word; ours says which display was lost.
@@ -114,8 +117,11 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 
 // A window shown with no window manager gets no keyboard focus unless it takes
 // it; with one, this asks the manager to activate it. Either way the box takes
-// the keys as soon as it is on the screen, as a Windows box does.
-gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer) {
+// the keys as soon as it is on the screen, as a Windows box does. Once only: on
+// GDK's Wayland backend presenting a shown window maps it again, and a handler
+// that presented on every map would never let the box reach the compositor.
+gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnMapEvent), data);
     guint32 timestamp = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
     GdkWindow* shown = gtk_widget_get_window(window);

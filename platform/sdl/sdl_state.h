@@ -1,11 +1,20 @@
 // platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
 #pragma once
 
+#include "platform/rules/message_queue.h"
+#include "platform/rules/window_classes.h"
 #include "platform/win32.h"
 
 #include <SDL.h>
 
 #include <string>
+
+// What every window of the program is known by, the message boxes' and the
+// render window's alike: the name (X's WM_CLASS name, the Wayland app id, the
+// desktop entry's file name) and the class (WM_CLASS class, the desktop entry's
+// StartupWMClass), so that a dock shows them all under the menu entry's icon.
+constexpr char programWindowName[] = "velkarin";
+constexpr char programWindowClass[] = "Velkarin";
 
 // The module instance: one per process, made by main; only its address matters.
 struct PlatformInstance {
@@ -71,12 +80,8 @@ void UseOnlyVisibleVideoDrivers();
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
 
-// messages.cpp: calls the window's procedure at once, as a sent message.
-LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
-// messages.cpp: drops every queued message of a window that is going away.
-void DiscardMessagesOf(HWND window);
 
 // messages.cpp: makes key messages from the X server's own key events when the
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a

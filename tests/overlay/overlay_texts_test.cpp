@@ -87,7 +87,7 @@ struct DrawnText {
 const DrawnText heldHelpTexts[] = {
     {0, 0, 0, white, "75."},
     {18, 3, 0, white, "Program: Velkarin"},
-    {13, 4, 0, creditTint, "by the Velkarin authors - www.example.org/velkarin"},
+    {13, 4, 0, creditTint, "by the Velkarin authors"},
     {15, 6, 0, white, "Control keys:"},
     {20, 7, 1, white, "L - lighting off"},
     {20, 8, 1, white, "T - texturing off"},

@@ -1,4 +1,5 @@
 // tests/shell/window_proc_test.cpp -- the window procedure and the key table it fills
+#include "platform/rules/key_messages.h"
 #include "platform/scripted/scripted.h"
 #include "shared/keys.h"
 #include "shell/shell.h"
@@ -52,7 +53,7 @@ TEST(WindowProc, SystemKeysAndOversizedCodesLeaveTheTableAlone) {
     bool before[256];
     for (int i = 0; i < 256; ++i) before[i] = keys[i] = (i % 3 == 0);
     // Alt combinations and F10 come as system keys: never in the table.
-    WindowProc(nullptr, WM_SYSKEYDOWN, 'F', KF_ALTDOWN_LPARAM_BIT);
+    WindowProc(nullptr, WM_SYSKEYDOWN, 'F', keyAltHeldBit);
     WindowProc(nullptr, WM_SYSKEYDOWN, VK_F10, 0);
     // Codes past the table have no entry.
     WindowProc(nullptr, WM_KEYDOWN, 256, 0);
@@ -68,7 +69,7 @@ TEST(WindowProc, SystemKeysAndOversizedCodesLeaveTheTableAlone) {
 TEST(WindowProc, AltF4ThroughTheDefaultHandlingEndsTheLoop) {
     instanceHandle = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
     ASSERT_TRUE(CreateRenderWindow("Velkarin", 800, 600, 16, false));
-    WindowProc(windowHandle, WM_SYSKEYDOWN, VK_F4, KF_ALTDOWN_LPARAM_BIT);
+    WindowProc(windowHandle, WM_SYSKEYDOWN, VK_F4, keyAltHeldBit);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(message.message, UINT(WM_QUIT));

@@ -148,16 +148,24 @@ const char* WindowManagerName(WindowManager manager) {
         return "openbox";
     case WindowManager::icewm:
         return "icewm";
+    case WindowManager::weston:
+        return "weston";
+    case WindowManager::westonNative:
+        return "weston_native";
     case WindowManager::none:
         break;
     }
     return "none";
 }
 
+bool IsWaylandDesktop(WindowManager manager) {
+    return manager == WindowManager::weston || manager == WindowManager::westonNative;
+}
+
 XServer StartXvfb(int width, int height, int depth, WindowManager manager) {
     XServer server = StartServer(width, height, depth);
     server.windowManager = manager;
-    if (server.display.empty() || manager == WindowManager::none) return server;
+    if (server.display.empty() || manager == WindowManager::none || IsWaylandDesktop(manager)) return server;
     if (!StartManager(server, manager)) StopXvfb(server);
     return server;
 }
