@@ -244,6 +244,8 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     xKeyboard.afterFocusGain = false;
     switch (event.type) {
     case SDL_QUIT: {
+        // SDL's Wayland driver asks to quit when its compositor has gone.
+        EndIfTheCompositorIsLost();
         // A quit request from outside (a signal) closes the program's window.
         PlatformWindow* window = AnyLiveWindow();
         return window != nullptr && PostToQueue(window, WM_CLOSE, 0, 0, event.quit.timestamp);
@@ -285,6 +287,7 @@ void ReportClientSize(PlatformWindow* window, int width, int height) {
 // in SDL's queue storage until SDL queues another event, which nothing does
 // while a batch is translated, so the batch can be read after it is taken.
 void FillEmptyQueue() {
+    EndIfTheCompositorIsLost();
     SDL_PumpEvents();
     SDL_Event events[eventBatchSize];
     for (;;) {

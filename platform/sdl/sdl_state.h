@@ -3,6 +3,7 @@
 
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"
+#include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
 #include <SDL.h>
@@ -79,6 +80,18 @@ void UseOnlyVisibleVideoDrivers();
 // windows.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
+// windows.cpp: ends the process as a lost X display does, for the connection to
+// the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's).
+[[noreturn]] void EndOnLostWaylandDisplay();
+// windows.cpp: when the video driver is Wayland and its connection is lost
+// (the compositor ended), ends the process as EndOnLostWaylandDisplay does;
+// otherwise returns at once. Called before SDL reads the connection, which
+// could otherwise go round a dead one for good.
+void EndIfTheCompositorIsLost();
+// windows.cpp: ends the process as a quit request from outside (SIGINT,
+// SIGTERM) ends the scene: every window goes, the desktop's display mode
+// comes back, and the exit code is 0. For requests that come while a box is shown.
+[[noreturn]] void EndOnQuitRequest();
 
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
@@ -97,12 +110,16 @@ bool TranslateSdlEvent(const SDL_Event& event);
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
+// display.cpp: while a mode of the program's is in force, has the user's own
+// mode put back (by the watcher, which outlives the program) and waits until
+// it is, for a bounded while. For an end that the program's own path does not
+// take (a signal, a lost display); async-signal-safe; does nothing when no
+// mode of the program's is in force.
+void PutUsersModeBackBeforeTheEnd();
 // display.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
 
-// message_box.cpp: the UTF-8 text of a Windows-1250 string.
-std::string Utf8OfWindows1250(const char* text);
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.

@@ -4,8 +4,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <wayland-client.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -32,6 +35,9 @@ constexpr int lostDisplayExitCode = 1;
 struct WindowState {
     PlatformWindow windows[maxWindows];
     PlatformWindow* focusWindow;
+    // SDL's connection to the Wayland compositor, once a window on the
+    // Wayland video driver has shown it; null on other drivers.
+    wl_display* waylandDisplay;
 };
 
 WindowState windowState;
@@ -67,17 +73,23 @@ bool ShowsNothing(const char* driver) {
 // allows no return, so the program ends here and says why. _exit skips the
 // exit handlers, which could wait on the dead connection.
 int EndOnLostDisplay(Display* display) {
+    // The program's own connection is gone; the watcher's may not be (the
+    // window was killed, not the server).
+    PutUsersModeBackBeforeTheEnd();
     std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
                  DisplayString(display));
     std::fflush(stderr);
     _exit(lostDisplayExitCode);
 }
 
-// The X window behind an SDL window, and on X11 the handler for a lost display.
+// The X window behind an SDL window, and on X11 the handler for a lost
+// display; on Wayland the connection to watch instead.
 unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
+    if (info.subsystem == SDL_SYSWM_WAYLAND) windowState.waylandDisplay = info.info.wl.display;
+    if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
     return (unsigned long)info.info.x11.window;
@@ -97,6 +109,29 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
 
 void EndWhenTheDisplayIsLost() {
     XSetIOErrorHandler(EndOnLostDisplay);
+}
+
+void EndOnLostWaylandDisplay() {
+    // Wayland's own default when the variable is not set.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
+                 name != nullptr && name[0] != '\0' ? name : "wayland-0");
+    std::fflush(stderr);
+    _exit(lostDisplayExitCode);
+}
+
+void EndIfTheCompositorIsLost() {
+    if (windowState.waylandDisplay == nullptr) return;
+    // A compositor that ended has closed its end: the socket hangs up. A
+    // connection the library has found broken is lost as well.
+    pollfd connection = {wl_display_get_fd(windowState.waylandDisplay), POLLIN, 0};
+    bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+    if (hungUp || wl_display_get_error(windowState.waylandDisplay) != 0) EndOnLostWaylandDisplay();
+}
+
+void EndOnQuitRequest() {
+    SDL_Quit();
+    std::exit(0);
 }
 
 void UseOnlyVisibleVideoDrivers() {
