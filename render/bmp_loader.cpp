@@ -1,4 +1,4 @@
-// platform/bmp_loader.cpp -- reads BMP picture files into packed 24-bit RGB pixels
+// render/bmp_loader.cpp -- reads BMP picture files into packed 24-bit RGB pixels
 //
 // The file is mapped into memory read-only and decoded in place, so only the
 // bytes its headers call for are ever read from it. It is
@@ -6,7 +6,7 @@
 // against the bytes actually present before anything is read through it, and
 // the picture's size is bounded before anything is allocated for it.
 
-#include "platform/bmp_loader.h"
+#include "render/bmp_loader.h"
 
 #include "platform/win32.h"
 

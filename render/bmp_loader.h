@@ -1,4 +1,4 @@
-// platform/bmp_loader.h -- reads a BMP picture file into 24-bit RGB pixels
+// render/bmp_loader.h -- reads a BMP picture file into 24-bit RGB pixels
 #pragma once
 
 #include <stddef.h>
