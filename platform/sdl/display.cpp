@@ -81,7 +81,16 @@ void RefitFullscreenWindow(PlatformWindow* window) {
     XFlush(display);
 }
 
+void StartVideo() {
+    // Once only: with no display to be reached, a second try would fail alike.
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
+    StartVideo();
     if (mode == nullptr) {
         // Back to the desktop: every fullscreen window leaves fullscreen, which
         // makes SDL put the desktop mode back.

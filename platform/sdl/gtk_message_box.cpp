@@ -131,6 +131,25 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// What only the window after the answer needs starts once the first box is on
+// the screen, while the user reads it: the GL libraries load on a helper thread
+// and SDL video starts here, in the toolkit's loop on its own thread (SDL's X
+// connection opened on another thread could wait for good on Xlib's lock while
+// GTK holds a server grab). Started earlier, either would delay the box.
+gboolean PrepareForTheAnswer(gpointer) {
+    StartLoadingGl();
+    StartVideo();
+    return G_SOURCE_REMOVE;
+}
+
+// Runs after the box has drawn itself; the idle step comes after the paint.
+gboolean OnDrawn(GtkWidget*, cairo_t*, gpointer) {
+    static bool prepared = false;
+    if (!prepared) g_idle_add(PrepareForTheAnswer, nullptr);
+    prepared = true;
+    return FALSE;
+}
+
 const char* IconNameOf(UINT flags) {
     switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: return "dialog-error";
@@ -207,6 +226,7 @@ GtkWidget* MakeBox(const char* caption, const char* text, UINT flags, BoxRun* ru
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), run);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), run);
     g_signal_connect(window, "map-event", G_CALLBACK(OnMapEvent), run);
+    g_signal_connect_after(window, "draw", G_CALLBACK(OnDrawn), nullptr);
     return window;
 }
 

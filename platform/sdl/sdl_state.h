@@ -94,12 +94,23 @@ BYTE VirtualKeyOfScancode(SDL_Scancode scancode);
 // the event means nothing to the program's windows or the queue is full.
 bool TranslateSdlEvent(const SDL_Event& event);
 
+// display.cpp: starts SDL video (once) if it is not started yet. The program
+// starts with its question, which needs no SDL: video starts while the question
+// is on the screen (the GTK box asks for it), or else with the first display-mode
+// change or window.
+void StartVideo();
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
 // display.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
+
+// context.cpp: loads the GL libraries (GLVND's libGL, Mesa's GLX and its DRI
+// driver with LLVM) on a helper thread, once, so that the first GL window finds
+// them loaded; meant for while the program waits for the user. The thread is
+// waited for at exit.
+void StartLoadingGl();
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);
