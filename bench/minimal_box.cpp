@@ -10,7 +10,8 @@
 
 void EndWhenTheDisplayIsLost() {}
 void StartVideo() {}
-void StartLoadingGl() {}
+void StartLoadingGl(void (*)()) {}
+void LoadGlForWindows() {}
 
 int main() {
     int answer = ShowToolkitMessageBox("Start FullScreen?", "Would You Like To Run In Fullscreen Mode?",

@@ -35,6 +35,7 @@ const char driverFolderBesideGlx[] = "/dri";
 const char driverFile[] = "/swrast_dri.so";
 
 std::thread glLoader;
+void (*glLoaded)();  // called on the helper thread once it has loaded the libraries
 
 // The folder Mesa loads its DRI driver from: the first of LIBGL_DRIVERS_PATH,
 // or dri/ beside its GLX library.
@@ -55,6 +56,7 @@ void LoadGlLibraries() {
     void* mesaGlx = dlopen(mesaGlxLibrary, RTLD_NOW | RTLD_LOCAL);
     std::string folder = DriverFolder(mesaGlx);
     if (!folder.empty()) dlopen((folder + driverFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (glLoaded) glLoaded();
 }
 
 void WaitForGlLoader() {
@@ -82,10 +84,11 @@ int VisualColourBits(const PlatformWindow& window) {
 
 }  // namespace
 
-void StartLoadingGl() {
+void StartLoadingGl(void (*loaded)()) {
     static bool started = false;
     if (started) return;
     started = true;
+    glLoaded = loaded;
     // Without a thread the first window loads the libraries itself, as it always can.
     try {
         glLoader = std::thread(LoadGlLibraries);
@@ -94,6 +97,13 @@ void StartLoadingGl() {
     }
     // Registered after glLoader was made, so the thread is joined before it is destroyed.
     std::atexit(WaitForGlLoader);
+}
+
+void LoadGlForWindows() {
+    static bool loaded = false;
+    if (loaded || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // Loaded for good: the library stays for every later window, F1's included.
+    loaded = SDL_GL_LoadLibrary(nullptr) == 0;
 }
 
 HDC GetDC(HWND window) {

@@ -132,12 +132,22 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
 }
 
 // What only the window after the answer needs starts once the first box is on
-// the screen, while the user reads it: the GL libraries load on a helper thread
-// and SDL video starts here, in the toolkit's loop on its own thread (SDL's X
-// connection opened on another thread could wait for good on Xlib's lock while
-// GTK holds a server grab). Started earlier, either would delay the box.
+// the screen, while the user reads it: SDL video here, in the toolkit's loop on
+// its own thread (SDL's X connection opened on another thread could wait for
+// good on Xlib's lock while GTK holds a server grab), and the GL libraries on
+// a helper thread; once they are in, SDL's own GL start in the loop again.
+// Started before the box is on the screen, any of them would delay it.
+gboolean LoadGlInTheLoop(gpointer) {
+    LoadGlForWindows();
+    return G_SOURCE_REMOVE;
+}
+
+void OnGlLibrariesLoaded() {
+    g_idle_add(LoadGlInTheLoop, nullptr);
+}
+
 gboolean PrepareForTheAnswer(gpointer) {
-    StartLoadingGl();
+    StartLoadingGl(OnGlLibrariesLoaded);
     StartVideo();
     return G_SOURCE_REMOVE;
 }

@@ -108,9 +108,14 @@ void RefitFullscreenWindow(PlatformWindow* window);
 
 // context.cpp: loads the GL libraries (GLVND's libGL, Mesa's GLX and its DRI
 // driver with LLVM) on a helper thread, once, so that the first GL window finds
-// them loaded; meant for while the program waits for the user. The thread is
-// waited for at exit.
-void StartLoadingGl();
+// them loaded; meant for while the program waits for the user. loaded, if not
+// null, is called on the helper thread when they are in. The thread is waited
+// for at exit.
+void StartLoadingGl(void (*loaded)());
+// context.cpp: on the program's thread, with video started, has SDL load and
+// start GL for its windows now (once, and for good) rather than with the first
+// window; best after StartLoadingGl's libraries are in.
+void LoadGlForWindows();
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);
