@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", programWindowName, 1);
     UseOnlyVisibleVideoDrivers();
     EndWhenTheDisplayIsLost();
+    // SDL's events start now, video (the costly part) later: SDL takes the quit
+    // signals only where nobody else has, so it takes them before the first box
+    // hands them to GLib for its wait and back again.
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
     // WinMain ignores its command line; the arguments were answered above.
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);

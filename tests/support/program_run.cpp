@@ -212,7 +212,8 @@ void ProgramRun::TearDown() {
             std::cerr << "screenshot at failure: " << SaveScreenshot(lastShot, base + ".failure") << "\n";
         for (const auto& [label, image] : keptShots)
             std::cerr << "screenshot \"" << label << "\": " << SaveScreenshot(image, base + "." + label) << "\n";
-        if (display != nullptr) std::cerr << "windows at the end:\n" << DescribeWindows(display);
+        if (display != nullptr && !bed.compositorKilled)
+            std::cerr << "windows at the end:\n" << DescribeWindows(display);
         if (bed.weston > 0) std::cerr << "weston's scene graph at the end:\n" << DescribeBed(bed);
         std::ifstream log(logPath);
         std::stringstream text;

@@ -335,6 +335,7 @@ void KillCompositor(WaylandBed& bed) {
     kill(bed.weston, SIGKILL);
     waitpid(bed.weston, nullptr, 0);
     bed.weston = -1;
+    bed.compositorKilled = true;
 }
 
 std::vector<std::string> BedClientEnvironment(const WaylandBed& bed) {
@@ -348,12 +349,16 @@ Display* OpenBedScreen(WaylandBed& bed, double timeoutSeconds) {
 }
 
 void CloseBedScreen(Display* display) {
+    bool lost = false;
     for (auto entry = bedScreens.begin(); entry != bedScreens.end(); ++entry)
         if (entry->first == display) {
+            lost = entry->second->compositorKilled;
             bedScreens.erase(entry);
             break;
         }
-    CloseScreen(display);
+    // Xlib's goodbye to a server that has gone would end the test process; the
+    // connection's memory goes with the process instead.
+    if (!lost) CloseScreen(display);
 }
 
 WaylandBed* BedOfScreen(Display* display) {

@@ -27,6 +27,7 @@ struct WaylandBed {
     int outputX = 0;             // where it sits there: output (0, 0) on the outer screen
     int outputY = 0;
     Display* user = nullptr;     // the outer server, as the user's hands and eyes
+    bool compositorKilled = false;  // set by KillCompositor: Xwayland is gone with weston
 };
 
 // Starts a bed whose output is width x height and returns once weston, its
@@ -39,7 +40,9 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why);
 // Ends weston (and with it Xwayland) and the outer server, and gives up the
 // display number. A bed that did not start is ignored.
 void StopWaylandBed(WaylandBed& bed);
-// Kills weston at once, as a crashing compositor goes; its clients lose the display.
+// Kills weston at once, as a crashing compositor goes; its clients lose the
+// display, and so do the bed's screens on Xwayland: nothing but CloseBedScreen
+// may be asked of them afterwards.
 void KillCompositor(WaylandBed& bed);
 // The environment of a client of the bed: XDG_RUNTIME_DIR, WAYLAND_DISPLAY
 // and DISPLAY (Xwayland's), as a Wayland session with Xwayland sets them.
@@ -49,7 +52,8 @@ std::vector<std::string> BedClientEnvironment(const WaylandBed& bed);
 // x_screen.h then act on the connection as a user of the bed sees it: they
 // list Xwayland's windows and weston's own top-level windows (named by title,
 // with ids that IsWaylandWindow tells apart), give input and take pictures
-// through the outer server. Close it with CloseBedScreen.
+// through the outer server. Close it with CloseBedScreen, which leaves alone
+// a connection whose Xwayland went with a killed compositor.
 Display* OpenBedScreen(WaylandBed& bed, double timeoutSeconds);
 void CloseBedScreen(Display* display);
 // The bed whose Xwayland display is this connection, or null for a plain X screen.
