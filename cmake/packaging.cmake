@@ -4,6 +4,7 @@
 #   P/bin/velkarin                        launcher: starts the program in P/share/velkarin
 #   P/games/velkarin                      a link to it, where Debian keeps games
 #   P/lib/velkarin/velkarin               the program (architecture-dependent)
+#   P/lib/velkarin/velkarin-mode-watcher  its helper that puts the user's display mode back
 #   P/share/velkarin/data/*.bmp           its two pictures, read relative to the working directory
 #   P/share/applications/velkarin.desktop, P/share/icons/hicolor/NxN/apps/velkarin.png,
 #   P/share/metainfo/<id>.metainfo.xml, P/share/man/man6/velkarin.6.gz,
@@ -53,9 +54,10 @@ endif()
 # not and live in share/. The launcher joins them.
 set(VELKARIN_PROGRAM_DIR lib/velkarin)
 set(VELKARIN_DATA_PARENT share/velkarin)
-install(TARGETS velkarin RUNTIME DESTINATION ${VELKARIN_PROGRAM_DIR})
+install(TARGETS velkarin velkarin-mode-watcher RUNTIME DESTINATION ${VELKARIN_PROGRAM_DIR})
 # Relocations are resolved at start and then made read-only, as Debian builds programs.
 target_link_options(velkarin PRIVATE -Wl,-z,relro -Wl,-z,now)
+target_link_options(velkarin-mode-watcher PRIVATE -Wl,-z,relro -Wl,-z,now)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data DESTINATION ${VELKARIN_DATA_PARENT})
 configure_file(${packagingSource}/velkarin.sh.in ${packagingBuild}/velkarin @ONLY)
 install(PROGRAMS ${packagingBuild}/velkarin DESTINATION bin)
