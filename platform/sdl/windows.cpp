@@ -134,6 +134,17 @@ void EndOnQuitRequest() {
     std::exit(0);
 }
 
+bool WaylandDisplayNamed() {
+    // libwayland's own rule: a socket handed over, an absolute socket path, or
+    // a socket name in the runtime folder, which must be an absolute path; with
+    // none of these it says so on standard error and fails.
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* name = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] != '\0') || (name != nullptr && name[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
 void UseOnlyVisibleVideoDrivers() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && asked[0] != '\0') return;
@@ -144,6 +155,7 @@ void UseOnlyVisibleVideoDrivers() {
     for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
         const char* driver = SDL_GetVideoDriver(index);
         if (ShowsNothing(driver)) continue;
+        if (SDL_strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }
