@@ -65,8 +65,6 @@ bool ToolkitReady() {
         // The boxes are known by the program's name and class, as its render window is.
         g_set_prgname(programWindowName);
         gdk_set_program_class(programWindowClass);
-        // As for SDL: no Wayland where the environment names no Wayland display.
-        if (!WaylandDisplayNamed()) gdk_set_allowed_backends("x11");
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
         // GDK puts its own handler of a lost X connection in place, which ends
         // the program without a word; ours says which display was lost.

@@ -76,9 +76,6 @@ void NoteFocusWindow(PlatformWindow* window);
 // that shows nothing (offscreen, dummy) when no real display can be reached;
 // a driver named in SDL_VIDEODRIVER is left to be used as asked.
 void UseOnlyVisibleVideoDrivers();
-// windows.cpp: whether the environment names a Wayland display at all; without
-// one, Wayland is not tried (its library would only complain on standard error).
-bool WaylandDisplayNamed();
 // windows.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();

@@ -62,6 +62,18 @@ void BehaveLikeThePlatform() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
+// Whether the environment names a Wayland display at all, by libwayland's own
+// rule: a socket handed over, an absolute socket path, or a socket name in the
+// runtime folder, which must be an absolute path. With none of these libwayland
+// says so on standard error and fails, at every start of SDL video.
+bool WaylandDisplayNamed() {
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* name = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] != '\0') || (name != nullptr && name[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
 bool ShowsNothing(const char* driver) {
     for (const char* invisible : invisibleVideoDrivers)
         if (SDL_strcasecmp(driver, invisible) == 0) return true;
@@ -132,17 +144,6 @@ void EndIfTheCompositorIsLost() {
 void EndOnQuitRequest() {
     SDL_Quit();
     std::exit(0);
-}
-
-bool WaylandDisplayNamed() {
-    // libwayland's own rule: a socket handed over, an absolute socket path, or
-    // a socket name in the runtime folder, which must be an absolute path; with
-    // none of these it says so on standard error and fails.
-    const char* socket = SDL_getenv("WAYLAND_SOCKET");
-    const char* name = SDL_getenv("WAYLAND_DISPLAY");
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-    return (socket != nullptr && socket[0] != '\0') || (name != nullptr && name[0] == '/') ||
-           (runtime != nullptr && runtime[0] == '/');
 }
 
 void UseOnlyVisibleVideoDrivers() {
