@@ -3,6 +3,7 @@
 
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"
+#include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
 #include <SDL.h>
@@ -119,8 +120,6 @@ void PutUsersModeBackBeforeTheEnd();
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
 
-// message_box.cpp: the UTF-8 text of a Windows-1250 string.
-std::string Utf8OfWindows1250(const char* text);
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.
