@@ -96,7 +96,7 @@ uint32_t ReadU32(const uint8_t* at) {
     return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
 }
 
-void Report(const char* text) { MessageBoxA(GetFocus(), text, errorCaption, MB_OK | MB_ICONERROR); }
+void Report(const char* text) { MessageBoxA(GetFocus(), text, errorCaption, MB_OK); }
 
 // The path is cut short rather than the buffer overrun, keeping the ending.
 void ReportOpenFailure(const char* path) {

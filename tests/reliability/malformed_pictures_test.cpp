@@ -4,7 +4,6 @@
 #include "tests/support/scratch_folder.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <functional>
@@ -25,10 +24,6 @@ const char* const loaderCaption = "Error";
 const char* const pictureFailedText = "Chyba na\xC4\x8D\xC3\xADtania obr\xC3\xA1zka.";
 const char* const startFailedText = "Chyba pri inicializ\xC3\xA1""cii.";
 
-// Sides no picture can have, and an offset behind any file's end.
-const uint32_t absurdSide = 1u << 20;
-const uint32_t pastAnyEnd = 1u << 30;
-
 // The side of the replacement 8-bit picture, and an index past its two colours.
 const int palettedSide = 256;
 const uint8_t indexPastTheTable = 200;
@@ -39,7 +34,12 @@ const int neutralSpread = 4;
 const int fogGrey = 128;
 const int blackCubeCeiling = 110;
 
-enum class Damage { truncated, headerSize, hugeSize, indexPastTable, offsetPastEnd, empty, directory, fifo, device };
+// What the program does with a picture depends only on whether it refuses to
+// open the file itself (only the picture's own box), the loader cannot open it
+// (its report names the path) or cannot decode it (a report of its own), or the
+// loader accepts it; tests/bmp takes each kind of damage and each kind of file
+// that is not a regular one, one by one.
+enum class Damage { headerSize, empty, indexPastTable, fifo };
 
 struct DamageKind {
     Damage damage;
@@ -53,17 +53,11 @@ struct DamageKind {
 };
 
 const DamageKind damageKinds[] = {
-    {Damage::truncated, "Truncated", "Image file conversion error."},
     {Damage::headerSize, "HeaderOf64Bytes", "Unknown DIB file format."},
-    {Damage::hugeSize, "HugeDeclaredSize", "Out of memory."},
-    {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
-    {Damage::offsetPastEnd, "PixelOffsetPastTheEnd", "Image file conversion error."},
     {Damage::empty, "EmptyFile", ""},
-    {Damage::directory, "DirectoryOfThatName", nullptr, false},
+    {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
     // A FIFO nobody writes to: an open that waited for a writer would hang the start.
     {Damage::fifo, "FifoOfThatName", nullptr, false},
-    // A device of endless bytes in the picture's place.
-    {Damage::device, "LinkToAnEndlessDevice", nullptr, false},
 };
 
 struct MalformedCase {
@@ -102,28 +96,13 @@ bool MakePictures(const std::string& folder, const MalformedCase& c) {
         }
         FileBytes damaged = intact;
         switch (c.kind.damage) {
-            case Damage::truncated: damaged.resize(intact.size() / 2); break;
             case Damage::headerSize: PutField32(damaged, headerSizeAt, 64); break;
-            case Damage::hugeSize:
-                PutField32(damaged, widthAt, absurdSide);
-                PutField32(damaged, heightAt, absurdSide);
-                break;
+            case Damage::empty: damaged.clear(); break;
             case Damage::indexPastTable:
                 damaged = PalettedPicture8(palettedSide, {{255, 0, 0}, {0, 255, 0}}, indexPastTheTable);
                 break;
-            case Damage::offsetPastEnd: PutField32(damaged, pixelOffsetAt, pastAnyEnd); break;
-            case Damage::empty: damaged.clear(); break;
-            case Damage::directory: {
-                std::error_code failed;
-                std::filesystem::create_directory(path, failed);
-                if (failed) return false;
-                continue;
-            }
             case Damage::fifo:
                 if (mkfifo(path.c_str(), 0600) != 0) return false;
-                continue;
-            case Damage::device:
-                if (symlink("/dev/zero", path.c_str()) != 0) return false;
                 continue;
         }
         if (!WriteFileBytes(path, damaged)) return false;

@@ -12,28 +12,39 @@ struct KeyMessageCase {
     const char* name;
     UINT message;
     WPARAM wParam;
+    LPARAM lParam;
     int entry;       // the keys entry the message should reach, -1 for none
     bool expected;   // its value afterwards
 };
 
+// lParam of a key message: its repeat count, and the bits Win32 sets for an
+// auto-repeated key-down (the key was down before) and for a key-up.
+const LPARAM firstPress = 1;
+const LPARAM autoRepeat = 1 | (LPARAM(1) << 30);
+const LPARAM release = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+
 // Each case starts from a table where the entry is the opposite of expected.
 const KeyMessageCase keyMessageCases[] = {
-    {"key down letter", WM_KEYDOWN, 'L', 'L', true},
-    {"key up letter", WM_KEYUP, 'L', 'L', false},
-    {"key down F1", WM_KEYDOWN, VK_F1, VK_F1, true},
-    {"key down shift", WM_KEYDOWN, VK_SHIFT, VK_SHIFT, true},
-    {"left button down", WM_LBUTTONDOWN, 0, VK_LBUTTON, true},
-    {"left button up", WM_LBUTTONUP, 0, VK_LBUTTON, false},
-    {"right button down", WM_RBUTTONDOWN, 0, VK_RBUTTON, true},
-    {"right button up", WM_RBUTTONUP, 0, VK_RBUTTON, false},
-    {"highest code", WM_KEYDOWN, 255, 255, true},
+    {"key down letter", WM_KEYDOWN, 'L', firstPress, 'L', true},
+    {"key up letter", WM_KEYUP, 'L', release, 'L', false},
+    {"key down F1", WM_KEYDOWN, VK_F1, firstPress, VK_F1, true},
+    {"key down shift", WM_KEYDOWN, VK_SHIFT, firstPress, VK_SHIFT, true},
+    // The keyboard's auto-repeat sets the entry again: R and F1, whose
+    // readers clear them, act again on every repeat.
+    {"repeated key down R", WM_KEYDOWN, 'R', autoRepeat, 'R', true},
+    {"repeated key down F1", WM_KEYDOWN, VK_F1, autoRepeat, VK_F1, true},
+    {"left button down", WM_LBUTTONDOWN, 0, 0, VK_LBUTTON, true},
+    {"left button up", WM_LBUTTONUP, 0, 0, VK_LBUTTON, false},
+    {"right button down", WM_RBUTTONDOWN, 0, 0, VK_RBUTTON, true},
+    {"right button up", WM_RBUTTONUP, 0, 0, VK_RBUTTON, false},
+    {"highest code", WM_KEYDOWN, 255, firstPress, 255, true},
 };
 
 TEST(WindowProc, KeyAndButtonMessagesSetTheirEntry) {
     for (const KeyMessageCase& c : keyMessageCases) {
         SCOPED_TRACE(c.name);
         keys[c.entry] = !c.expected;
-        EXPECT_EQ(WindowProc(nullptr, c.message, c.wParam, 0), 0);
+        EXPECT_EQ(WindowProc(nullptr, c.message, c.wParam, c.lParam), 0);
         EXPECT_EQ(keys[c.entry], c.expected);
     }
 }
