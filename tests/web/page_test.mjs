@@ -196,6 +196,22 @@ test('L, T and F switch lighting, texturing and fog off while held; 1, 2 and 3 c
     });
 });
 
+test('program keys do nothing of the browser\'s own while the page has the focus', async () => {
+    await onPage('browser keys', async (page) => {
+        await startWindowed(page);
+        await page.evaluate(() => {
+            window.keysSeen = [];
+            window.addEventListener('keydown', (event) => window.keysSeen.push([event.code, event.defaultPrevented]));
+        });
+        const keys = ['PageDown', 'PageUp', 'ArrowDown', 'ArrowUp', 'Space', 'Tab', 'Backspace', 'Slash', 'KeyH', 'Digit1'];
+        for (const key of keys) await page.keyboard.press(key === 'Space' ? ' ' : key.replace(/^Key|^Digit/, ''));
+        const seen = await page.evaluate(() => window.keysSeen);
+        assert.deepEqual(seen, keys.map((code) => [code, true]));
+        // Nothing scrolled, no focus moved away from the picture.
+        assert.deepEqual(await page.evaluate(() => [window.scrollY, document.activeElement.id]), [0, 'screen']);
+    });
+});
+
 // Keys as another layout gives them: the key's physical place (code) and the text the layout puts on it.
 async function layoutKey(page, code, key, down) {
     const client = await page.context().newCDPSession(page);
