@@ -1,4 +1,4 @@
-// platform/sdl/display_connection.cpp -- which video driver SDL may use, and the end of a run whose display is lost
+// platform/sdl/display_connection.cpp -- which video driver SDL may use, when video starts, and the end of a run whose display is lost
 #include "platform/sdl/sdl_state.h"
 
 #include <X11/Xlib.h>
@@ -28,6 +28,18 @@ constexpr int lostDisplayExitCode = 1;
 // video driver has shown it; null on other drivers.
 wl_display* waylandDisplay;
 
+// Whether the environment names a Wayland display at all, by libwayland's own
+// rule: a socket handed over, an absolute socket path, or a socket name in the
+// runtime folder, which must be an absolute path. With none of these libwayland
+// says so on standard error and fails, at every start of SDL video.
+bool WaylandDisplayNamed() {
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* name = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] != '\0') || (name != nullptr && name[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
 bool ShowsNothing(const char* driver) {
     for (const char* invisible : invisibleVideoDrivers)
         if (SDL_strcasecmp(driver, invisible) == 0) return true;
@@ -39,6 +51,9 @@ bool ShowsNothing(const char* driver) {
 // allows no return, so the program ends here and says why. _exit skips the
 // exit handlers, which could wait on the dead connection.
 int EndOnLostDisplay(Display* display) {
+    // The program's own connection is gone; the watcher's may not be (the
+    // window was killed, not the server).
+    PutUsersModeBackBeforeTheEnd();
     // The program's own connection is gone; the watcher's may not be (the
     // window was killed, not the server).
     PutUsersModeBackBeforeTheEnd();
@@ -76,6 +91,14 @@ void EndIfTheCompositorIsLost() {
     if (hungUp || wl_display_get_error(waylandDisplay) != 0) EndOnLostWaylandDisplay();
 }
 
+void StartVideo() {
+    // Once only: with no display to be reached, a second try would fail alike.
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_InitSubSystem(SDL_INIT_VIDEO);
+}
+
 void UseOnlyVisibleVideoDrivers() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && asked[0] != '\0') return;
@@ -86,6 +109,7 @@ void UseOnlyVisibleVideoDrivers() {
     for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
         const char* driver = SDL_GetVideoDriver(index);
         if (ShowsNothing(driver)) continue;
+        if (SDL_strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }

@@ -197,6 +197,48 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// What only the window after the answer needs starts once the first box is on
+// the screen, while the user reads it: SDL video here, in the toolkit's loop on
+// its own thread (SDL's X connection opened on another thread could wait for
+// good on Xlib's lock while GTK holds a server grab), and the GL libraries on
+// a helper thread; once they are in, SDL's own GL start in the loop again.
+// Started before the box is on the screen, any of them would delay it.
+gboolean LoadGlInTheLoop(gpointer) {
+    LoadGlForWindows();
+    return G_SOURCE_REMOVE;
+}
+
+void OnGlLibrariesLoaded() {
+    g_idle_add(LoadGlInTheLoop, nullptr);
+}
+
+gboolean PrepareForTheAnswer(gpointer) {
+    StartLoadingGl(OnGlLibrariesLoaded);
+    StartVideo();
+    return G_SOURCE_REMOVE;
+}
+
+// Runs after the box has drawn itself; the idle step comes after the paint.
+gboolean OnDrawn(GtkWidget*, cairo_t*, gpointer) {
+    static bool prepared = false;
+    if (!prepared) g_idle_add(PrepareForTheAnswer, nullptr);
+    prepared = true;
+    return FALSE;
+}
+
+// Whether GTK can show icons at all. Its image loaders tell a picture's type
+// by the shared MIME database; without it (or without the icon theme beside
+// it, XDG_DATA_DIRS pointing elsewhere) every icon fails to load, and GTK
+// then aborts on its own picture of a missing icon. Such a box is shown
+// without icons instead.
+bool IconsLoad() {
+    static const guchar pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    gchar* type = g_content_type_guess(nullptr, pngSignature, sizeof pngSignature, nullptr);
+    bool recognised = g_content_type_is_a(type, "image/png");
+    g_free(type);
+    return recognised;
+}
+
 const char* IconNameOf(UINT flags) {
     switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: return "dialog-error";
@@ -227,7 +269,8 @@ GtkWidget* MakeTitleBar(const char* caption, bool closable) {
     gtk_style_context_add_class(gtk_widget_get_style_context(title), GTK_STYLE_CLASS_TITLE);
     gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), title);
     gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
-    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closable);
+    // The close button is an icon too.
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closable && IconsLoad());
     return bar;
 }
 
@@ -247,7 +290,8 @@ GtkWidget* MakeBox(const char* caption, const char* text, UINT flags, BoxRun* ru
 
     GtkWidget* message = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, iconToTextSpacing);
     gtk_box_pack_start(GTK_BOX(layout), message, TRUE, TRUE, 0);
-    if (const char* iconName = IconNameOf(flags)) {
+    const char* iconName = IconNameOf(flags);
+    if (iconName != nullptr && IconsLoad()) {
         GtkWidget* icon = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
         gtk_widget_set_valign(icon, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(message), icon, FALSE, FALSE, 0);
@@ -273,6 +317,7 @@ GtkWidget* MakeBox(const char* caption, const char* text, UINT flags, BoxRun* ru
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), run);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), run);
     g_signal_connect(window, "map-event", G_CALLBACK(OnMapEvent), run);
+    g_signal_connect_after(window, "draw", G_CALLBACK(OnDrawn), nullptr);
     return window;
 }
 
