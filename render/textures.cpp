@@ -1,6 +1,7 @@
 // render/textures.cpp -- the font and surface textures made from their BMP picture files
 #include "render/render.h"
 
+#include "platform/picture_file.h"
 #include "render/bmp_loader.h"
 #include "shared/scene.h"
 
