@@ -49,7 +49,10 @@ unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
-    if (info.subsystem == SDL_SYSWM_WAYLAND) WatchTheCompositor(info.info.wl.display);
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        WatchTheCompositor(info.info.wl.display);
+        TakeKeysFromWayland(info.info.wl.display);
+    }
     if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
