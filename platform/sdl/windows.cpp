@@ -143,6 +143,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
         }
     if (window == nullptr) return nullptr;
 
+    StartVideo();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     const SDL_DisplayMode* displayMode = nullptr;
     if (style & WS_POPUP) {
