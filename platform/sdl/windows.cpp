@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +75,10 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
 
 void EndOnQuitRequest() {
     SDL_Quit();
-    std::exit(0);
+    // The toolkit's exit handlers have nothing left to do and could wait on
+    // a connection that the end of SDL has closed.
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
