@@ -36,6 +36,14 @@ int VisualColourBits(const PlatformWindow& window) {
 
 }  // namespace
 
+void KeepGlDriverLoaded() {
+    // SDL loads the GL driver with the first GL window and unloads it with the
+    // last; loading it probes GLX with a window and a colormap it never frees,
+    // and takes time. Held once here, it stays loaded from one window to the next.
+    static bool held = false;
+    if (!held) held = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
 HDC GetDC(HWND window) {
     PlatformWindow* target = WindowOfHandle(window);
     return target != nullptr ? &target->deviceContext : nullptr;

@@ -119,6 +119,11 @@ void NoteKeyboardFocusGained();
 // the event means nothing to the program's windows or the queue is full.
 bool TranslateSdlEvent(const SDL_Event& event);
 
+// context.cpp: before a GL window is made, keeps SDL's GL driver loaded for
+// the rest of the run (once video has started), so that re-created windows do
+// not load it anew.
+void KeepGlDriverLoaded();
+
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
