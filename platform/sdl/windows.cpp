@@ -161,6 +161,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
         }
     if (window == nullptr) return nullptr;
 
+    StartVideo();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     const SDL_DisplayMode* displayMode = nullptr;
     if (style & WS_POPUP) {
@@ -174,7 +175,10 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
     AskForProgramVisual();
     BehaveLikeThePlatform();
-    KeepGlDriverLoaded();
+    // Loaded for good before the first GL window: SDL would otherwise unload the
+    // driver with each last window and load it anew (probing GLX with a
+    // colormap it never frees) with the next.
+    LoadGlForWindows();
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) return nullptr;
