@@ -18,6 +18,7 @@ int main() {
     SDL_Init(SDL_INIT_VIDEO);
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);
+    ReleasePointerWatch();
     SDL_Quit();
     return exitCode;
 }

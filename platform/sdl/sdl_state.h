@@ -75,6 +75,8 @@ void EndWhenTheDisplayIsLost();
 LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
+// messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.
+void PostClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: drops every queued message of a window that is going away.
 void DiscardMessagesOf(HWND window);
 
@@ -83,8 +85,9 @@ void DiscardMessagesOf(HWND window);
 // destroyed window) never reach the program and every real release does.
 void TakeKeysFromX();
 
-// messages.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
-BYTE VirtualKeyOfScancode(SDL_Scancode scancode);
+// messages.cpp: the virtual-key code of the key at scancode on which the layout
+// puts symbol (SDLK_UNKNOWN when not known), 0 for a key with no code.
+BYTE VirtualKeyOf(SDL_Scancode scancode, SDL_Keycode symbol);
 // messages.cpp: turns one SDL event into at most one queued message; false when
 // the event means nothing to the program's windows or the queue is full.
 bool TranslateSdlEvent(const SDL_Event& event);
@@ -95,6 +98,15 @@ const SDL_DisplayMode* ChosenDisplayMode();
 // display.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
+
+// cursor.cpp: after each pump of SDL's events and before they are translated,
+// takes note of what the pointer did meanwhile that SDL does not report.
+void NotePointerEvents();
+// cursor.cpp: relative pointer motion in window, in pixels; it moves the
+// virtual cursor while that is hidden and the window has the keyboard focus.
+void NotePointerMotion(PlatformWindow* window, int dx, int dy);
+// cursor.cpp: before SDL video ends, releases what the layer made on SDL's display connection.
+void ReleasePointerWatch();
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);

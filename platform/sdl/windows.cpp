@@ -273,10 +273,13 @@ BOOL ShowWindow(HWND handle, int showCommand) {
     if (window->visible) return wasVisible;
     SDL_ShowWindow(window->sdlWindow);
     window->visible = true;
-    // Showing a fullscreen window switches the display mode and may resize it.
+    // Showing a fullscreen window switches the display mode, and the window
+    // manager may give it the size of its output or monitor instead of the
+    // mode's. That size comes through the queue, so it reaches the procedure
+    // after the code that showed the window has set itself up for the size it asked for.
     RECT client;
     GetClientRect(handle, &client);
-    ReportClientSize(window, client.right, client.bottom);
+    PostClientSize(window, client.right, client.bottom);
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     return wasVisible;
 }
