@@ -39,6 +39,7 @@ struct PlatformWindow {
     int reportedWidth;  // the client size of the last WM_SIZE
     int reportedHeight;
     unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
+    bool coversByItself;    // a fullscreen popup kept from a manager that would frame it
     PlatformDeviceContext deviceContext;
 };
 
@@ -107,6 +108,13 @@ void NotePointerEvents();
 void NotePointerMotion(PlatformWindow* window, int dx, int dy);
 // cursor.cpp: before SDL video ends, releases what the layer made on SDL's display connection.
 void ReleasePointerWatch();
+
+// display.cpp: before a fullscreen popup is first shown, keeps it from a
+// window manager that does not support the fullscreen state (it would frame
+// the popup and place it where it likes): the X window is not redirected then.
+void KeepFullscreenPopupFromManager(PlatformWindow* window);
+// display.cpp: once such a popup is shown, puts it over the screen in the chosen mode, on top.
+void CoverTheScreen(PlatformWindow* window);
 
 // message_box.cpp: the UTF-8 text of a Windows-1250 string.
 std::string Utf8OfWindows1250(const char* text);

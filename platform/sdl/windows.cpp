@@ -244,6 +244,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     window->reportedHeight = -1;
     window->xWindow = AttachToX(sdlWindow);
     TakeKeysFromX();
+    if (displayMode != nullptr) KeepFullscreenPopupFromManager(window);
 
     // The platform sends these from inside the creation: first WM_CREATE, which
     // a procedure may answer with -1 to refuse the window, then the first
@@ -273,6 +274,7 @@ BOOL ShowWindow(HWND handle, int showCommand) {
     if (window->visible) return wasVisible;
     SDL_ShowWindow(window->sdlWindow);
     window->visible = true;
+    CoverTheScreen(window);
     // Showing a fullscreen window switches the display mode, and the window
     // manager may give it the size of its output or monitor instead of the
     // mode's. That size comes through the queue, so it reaches the procedure

@@ -125,6 +125,10 @@ std::string WriteScratchFile(const char* pattern, const char* text) {
     return path;
 }
 
+// twm's configuration: windows placed where they ask (or anywhere), not by a
+// click the user is waited for while twm holds the whole server.
+const char* const twmConfiguration = "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n";
+
 // The manager's command line. xfwm4 keeps its settings behind D-Bus and ends
 // without a bus, so it gets a session bus of its own.
 std::vector<std::string> ManagerCommand(XServer& server, WindowManager manager) {
@@ -138,7 +142,9 @@ std::vector<std::string> ManagerCommand(XServer& server, WindowManager manager) 
     case WindowManager::xfwm4: return {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
     case WindowManager::metacity: return {"metacity", "--sm-disable"};
     case WindowManager::fvwm: return {"fvwm"};
-    case WindowManager::twm: return {"twm"};
+    case WindowManager::twm:
+        server.managerConfigPath = WriteScratchFile("velkarin-twm", twmConfiguration);
+        return {"twm", "-f", server.managerConfigPath};
     case WindowManager::awesome: return {"awesome"};
     case WindowManager::matchbox: return {"matchbox-window-manager", "-use_titlebar", "yes"};
     case WindowManager::none: break;
