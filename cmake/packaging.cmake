@@ -4,6 +4,7 @@
 #   P/bin/velkarin                        launcher: starts the program in P/share/velkarin
 #   P/games/velkarin                      a link to it, where Debian keeps games
 #   P/lib/velkarin/velkarin               the program (architecture-dependent)
+#   P/lib/velkarin/velkarin-mode-watcher  its helper that puts the user's display mode back
 #   P/share/velkarin/data/*.bmp           its two pictures, read relative to the working directory
 #   P/share/applications/velkarin.desktop, P/share/icons/hicolor/NxN/apps/velkarin.png,
 #   P/share/metainfo/<id>.metainfo.xml, P/share/man/man6/velkarin.6.gz,
@@ -22,7 +23,6 @@ set(CPACK_PACKAGE_NAME velkarin)
 set(CPACK_PACKAGE_VENDOR "The Velkarin developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fly through a field of spinning cubes in fog")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
@@ -54,9 +54,10 @@ endif()
 # not and live in share/. The launcher joins them.
 set(VELKARIN_PROGRAM_DIR lib/velkarin)
 set(VELKARIN_DATA_PARENT share/velkarin)
-install(TARGETS velkarin RUNTIME DESTINATION ${VELKARIN_PROGRAM_DIR})
+install(TARGETS velkarin velkarin-mode-watcher RUNTIME DESTINATION ${VELKARIN_PROGRAM_DIR})
 # Relocations are resolved at start and then made read-only, as Debian builds programs.
 target_link_options(velkarin PRIVATE -Wl,-z,relro -Wl,-z,now)
+target_link_options(velkarin-mode-watcher PRIVATE -Wl,-z,relro -Wl,-z,now)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data DESTINATION ${VELKARIN_DATA_PARENT})
 configure_file(${packagingSource}/velkarin.sh.in ${packagingBuild}/velkarin @ONLY)
 install(PROGRAMS ${packagingBuild}/velkarin DESTINATION bin)
@@ -94,11 +95,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELKARIN_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL opens libGL.so.1 for its GL windows at run time, where the computed
-# dependencies cannot see it; libgl1 brings Mesa's drivers with it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+# dependencies cannot see it; libgl1 brings Mesa's drivers with it. On a
+# Wayland session SDL's window has a title bar and a close button only when
+# libdecor finds its drawing plugin, which libdecor itself merely recommends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION

@@ -53,7 +53,7 @@ struct HelpLine {
 // Headings in set 0, key descriptions in set 1; rows 5 and 15 stay empty.
 const HelpLine helpLines[] = {
     {18, 3, 0, &white, "Program: Velkarin"},
-    {13, 4, 0, &creditTint, "by the Velkarin authors - www.example.org/velkarin"},
+    {13, 4, 0, &creditTint, "by the Velkarin authors"},
     {15, 6, 0, &white, "Control keys:"},
     {20, 7, 1, &white, "L - lighting off"},
     {20, 8, 1, &white, "T - texturing off"},

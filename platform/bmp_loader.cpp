@@ -1,6 +1,7 @@
 // platform/bmp_loader.cpp -- reads BMP picture files into packed 24-bit RGB pixels
 //
-// The file is read whole with the C library and decoded from memory. It is
+// The file is mapped into memory read-only and decoded in place, so only the
+// bytes its headers call for are ever read from it. It is
 // untrusted input: every offset, size and count taken from it is checked
 // against the bytes actually present before anything is read through it, and
 // the picture's size is bounded before anything is allocated for it.
@@ -13,6 +14,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The loader's reports; every one is captioned errorCaption.
@@ -24,19 +32,16 @@ const char* const openFailurePrefix = "Failed to open DIB file ";
 const char* const openFailureSuffix = ".\n";
 const size_t openFailureTextBytes = 512;
 
-// What we are willing to read and allocate for one picture: a side of at
-// most maxSide pixels, an output block of at most maxPixelBlockBytes, a file
-// of at most maxFileBytes (the largest acceptable picture at 32 bits fits).
+// What we are willing to allocate for one picture: a side of at most
+// maxSide pixels, an output block of at most maxPixelBlockBytes.
 // A fuzzing build may lower the block bound so that huge pictures do not
 // slow the search down.
-const size_t maxFileBytes = size_t(512) << 20;
 const uint64_t maxSide = 16384;
 #ifdef VELKARIN_BMP_FUZZ_MAX_PIXEL_BLOCK_BYTES
 const uint64_t maxPixelBlockBytes = VELKARIN_BMP_FUZZ_MAX_PIXEL_BLOCK_BYTES;
 #else
 const uint64_t maxPixelBlockBytes = uint64_t(256) << 20;
 #endif
-const size_t firstReadBytes = size_t(64) << 10;
 
 // The file's layout: an optional file header, then one of two bitmap headers,
 // optional bit-field masks, the colour table and the pixel array.
@@ -91,7 +96,7 @@ uint32_t ReadU32(const uint8_t* at) {
     return uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
 }
 
-void Report(const char* text) { MessageBoxA(GetFocus(), text, errorCaption, MB_OK | MB_ICONERROR); }
+void Report(const char* text) { MessageBoxA(GetFocus(), text, errorCaption, MB_OK); }
 
 // The path is cut short rather than the buffer overrun, keeping the ending.
 void ReportOpenFailure(const char* path) {
@@ -392,57 +397,99 @@ RgbImage* DecodeBmpImage(const uint8_t* bytes, size_t byteCount) {
     return image;
 }
 
+namespace {
+
+// A picture file held in memory for decoding: mapped read-only, so that only
+// the pages the decoder touches are ever read from it.
+struct MappedFile {
+    const uint8_t* bytes;
+    size_t byteCount;
+#if defined(_WIN32)
+    HANDLE mapping;
+#endif
+};
+
+#if defined(_WIN32)
+
+bool MapPictureFile(const char* path, MappedFile* mapped) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+              uint64_t(size.QuadPart) <= SIZE_MAX;
+    HANDLE mapping = ok ? CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
+    CloseHandle(file);
+    if (mapping == nullptr) return false;
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (view == nullptr) {
+        CloseHandle(mapping);
+        return false;
+    }
+    *mapped = MappedFile{static_cast<const uint8_t*>(view), size_t(size.QuadPart), mapping};
+    return true;
+}
+
+void UnmapPictureFile(const MappedFile& mapped) {
+    UnmapViewOfFile(mapped.bytes);
+    CloseHandle(mapped.mapping);
+}
+
+#else
+
+// Only a regular file is a picture. The open does not wait for a writer (a
+// FIFO would block it), and what is not a regular file is refused before
+// anything is read from it, as the platform's own open refuses a directory.
+bool MapPictureFile(const char* path, MappedFile* mapped) {
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    struct stat status;
+    bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+              uint64_t(status.st_size) <= SIZE_MAX;
+    void* view = ok ? mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0) : MAP_FAILED;
+    close(descriptor);
+    if (view == MAP_FAILED) return false;
+    *mapped = MappedFile{static_cast<const uint8_t*>(view), size_t(status.st_size)};
+    return true;
+}
+
+void UnmapPictureFile(const MappedFile& mapped) {
+    munmap(const_cast<uint8_t*>(mapped.bytes), mapped.byteCount);
+}
+
+#endif
+
+}  // namespace
+
+bool PictureFileOpens(const char* path) {
+    if (!path) return false;
+#if defined(_WIN32)
+    FILE* file = fopen(path, "r");
+    if (!file) return false;
+    fclose(file);
+    return true;
+#else
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    struct stat status;
+    bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    close(descriptor);
+    return regular;
+#endif
+}
+
 RgbImage* LoadBmpImage(const char* path) {
     if (!path) {
         ReportOpenFailure("");
         return nullptr;
     }
-    FILE* file = fopen(path, "rb");
-    if (!file) {
+    // A file that cannot be opened or mapped, an empty one among them, is an open failure.
+    MappedFile mapped;
+    if (!MapPictureFile(path, &mapped)) {
         ReportOpenFailure(path);
         return nullptr;
     }
-
-    // Read the whole file, growing the block as it comes, but never beyond
-    // one byte past the largest file we accept: that byte tells it is larger.
-    uint8_t* bytes = nullptr;
-    size_t capacity = 0;
-    size_t byteCount = 0;
-    bool outOfMemory = false;
-    for (;;) {
-        if (byteCount == capacity) {
-            if (capacity > maxFileBytes) break;
-            size_t grown = capacity ? capacity * 2 : firstReadBytes;
-            if (grown > maxFileBytes + 1) grown = maxFileBytes + 1;
-            uint8_t* larger = static_cast<uint8_t*>(realloc(bytes, grown));
-            if (!larger) {
-                outOfMemory = true;
-                break;
-            }
-            bytes = larger;
-            capacity = grown;
-        }
-        size_t got = fread(bytes + byteCount, 1, capacity - byteCount, file);
-        if (got == 0) break;
-        byteCount += got;
-    }
-    bool readFailed = ferror(file) != 0;
-    fclose(file);
-
-    // An unreadable or empty file cannot be opened as a picture; one larger
-    // than we accept is more than we are willing to hold.
-    if (outOfMemory || byteCount > maxFileBytes) {
-        free(bytes);
-        Report(outOfMemoryText);
-        return nullptr;
-    }
-    if (readFailed || byteCount == 0) {
-        free(bytes);
-        ReportOpenFailure(path);
-        return nullptr;
-    }
-
-    RgbImage* image = DecodeBmpImage(bytes, byteCount);
-    free(bytes);
+    RgbImage* image = DecodeBmpImage(mapped.bytes, mapped.byteCount);
+    UnmapPictureFile(mapped);
     return image;
 }

@@ -13,7 +13,14 @@ struct RgbImage {
     uint8_t* pixels;
 };
 
-// Reads the BMP file at path. On failure reports it in a message box captioned
+// Whether path opens for reading as a picture file, as the C library's fopen
+// does on Windows, which refuses a directory: here only an existing regular
+// file opens; a directory, FIFO or device does not, and the check neither
+// waits nor reads. Reports nothing.
+bool PictureFileOpens(const char* path);
+
+// Reads the BMP file at path, which must be a regular file; only the bytes its
+// headers call for are read. On failure reports it in a message box captioned
 // "Error" (owned by the focus window) and returns null.
 RgbImage* LoadBmpImage(const char* path);
 

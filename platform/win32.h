@@ -1,9 +1,10 @@
 // platform/win32.h -- the Win32, GDI, WGL and winmm names the program calls
 //
-// On Windows this is the real platform: its headers are included and nothing
-// here is ours.  Elsewhere the same names are declared here, with the values
+// On Windows this is the real platform: its headers are included and only the
+// message box is ours (below).  Elsewhere the same names are declared here, with the values
 // the program relies on, and implemented by one of our platform layers
-// (platform/sdl over SDL2 for the program, platform/scripted for tests).
+// (platform/sdl over SDL2 for the program, platform/scripted for tests),
+// which share the rules of platform/rules.
 #pragma once
 
 #if defined(_WIN32)
@@ -13,6 +14,13 @@
 #include <mmsystem.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+// The program's message texts are Windows-1250 bytes, which the system's
+// MessageBoxA would read in whatever ANSI code page the system has. Its boxes
+// go to platform/windows/message_box.cpp instead, which shows them as written
+// on every Windows; the program's calls are written as MessageBoxA all the same.
+int WINAPI MessageBoxOfWindows1250(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+#define MessageBoxA MessageBoxOfWindows1250
 
 #else
 
@@ -202,9 +210,6 @@ typedef struct {
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
 
-// The bit of a key message's lParam that says Alt was held.
-#define KF_ALTDOWN_LPARAM_BIT (1 << 29)
-
 // Virtual-key codes. Letters and digits are their upper-case character codes.
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
@@ -268,12 +273,7 @@ typedef struct {
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
-// The class's stock icon and cursor.
-// Any name gives the one stock handle; the SDL layer shows the program's own picture for the icon.
-HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-
-// Window classes and windows.
+// Class styles, window styles, show commands and the stock icon and cursor names.
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
 #define CS_OWNDC 0x0020

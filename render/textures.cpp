@@ -4,7 +4,6 @@
 #include "platform/bmp_loader.h"
 #include "shared/scene.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 GLuint textureNames[2];
@@ -47,10 +46,9 @@ RgbImage* LoadBmpImageIfPresent(const char* path) {
     if (!path) return nullptr;
 
     // A file that cannot be opened is the caller's to report; the loader
-    // would report it in its own words.
-    FILE* file = fopen(path, "r");
-    if (!file) return nullptr;
-    fclose(file);
+    // would report it in its own words. What is not a regular file does not
+    // open, as on Windows, and is never waited on or read.
+    if (!PictureFileOpens(path)) return nullptr;
 
     return LoadBmpImage(path);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/install-packages.sh -- installs the Debian packages of scripts/packages.txt that are missing.
-# Usage: install-packages.sh [demo|all]: demo installs the [demo] section only (building and running
-# the program), all (the default) every section.
+# Usage: install-packages.sh [demo|package|all]: demo installs the [demo] section only (building,
+# running and packaging the program for Debian), package the [demo] and [package] sections (both
+# packages, scripts/package.sh), all (the default) every section.
 # Recommended packages come too, as on the machines the tests were made on.
 # Runs apt-get as root, or through sudo; does nothing (and needs no network) when all are present.
 # Under CI (CI=true) the package lists are always refreshed first.
@@ -10,12 +11,13 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 which="${1:-all}"
 case "$which" in
-    demo | all) ;;
-    *) echo "usage: $0 [demo|all]" >&2; exit 2 ;;
+    demo | package | all) ;;
+    *) echo "usage: $0 [demo|package|all]" >&2; exit 2 ;;
 esac
 # Lines of the wanted sections, without comments and section headers.
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" |
-    awk -v which="$which" '/^\[.*\]$/ { section = $0; next } NF && (which == "all" || section == "[" which "]")')
+    awk -v which="$which" '/^\[.*\]$/ { section = $0; next }
+        NF && (which == "all" || section == "[demo]" || section == "[" which "]")')
 
 missing=()
 for package in "${wanted[@]}"; do

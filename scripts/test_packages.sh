@@ -3,10 +3,10 @@
 # Usage: scripts/test_packages.sh [build directory, default build] (as root: it installs and removes
 # the package with dpkg). The build directory is a configured Linux build; its Windows build in
 # BUILD/mingw is used when it exists (the Linux test build makes it), else one is made in BUILD/mingw.
-# The Debian package: lintian finds no errors; dpkg -i installs it; its desktop entry and AppStream
-# metainfo validate; the menu's command, started in a scratch folder on a private X server, asks the
-# start question, opens its window with the program's icon and draws the scene from its pictures;
-# dpkg -r leaves nothing of it. The zip: it holds what a Windows user needs, the .exe carries its icon,
+# The Debian package: lintian finds no errors; it pulls in libdecor's drawing plugin; dpkg -i installs
+# it; its desktop entry and AppStream metainfo validate; the menu's command, started in a scratch
+# folder on a private X server, asks the start question, opens its window with the program's icon and
+# draws the scene from its pictures; dpkg -r leaves nothing of it. The zip: it holds what a Windows user needs, the .exe carries its icon,
 # version record and manifest and imports only system DLLs, and run from the unzipped folder under
 # Wine it draws the scene. Exits nonzero at the first failure.
 set -euo pipefail
@@ -57,6 +57,13 @@ pass "$(basename "$deb"), $(stat -c %s "$deb") bytes"
 lintian --fail-on error "$deb" || fail "lintian reports errors in $deb"
 pass "lintian finds no errors"
 
+# On a Wayland session the window has its title bar and close button only through libdecor's
+# drawing plugin, which the libraries the program links merely recommend.
+depends="$(dpkg-deb -f "$deb" Depends)"
+tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qx libdecor-0-plugin-1-cairo ||
+    fail "the package does not depend on libdecor-0-plugin-1-cairo: $depends"
+pass "depends on libdecor's drawing plugin"
+
 if [[ "$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)" == "install ok installed" ]]; then
     fail "velkarin is installed already: remove it first, so that the test sees only what it installs"
 fi
@@ -67,8 +74,22 @@ pass "installed, $(wc -l <"$scratch/installed.txt") paths"
 
 desktopFile=/usr/share/applications/velkarin.desktop
 desktop-file-validate "$desktopFile" || fail "desktop-file-validate: $desktopFile"
-appstreamcli validate --no-net "/usr/share/metainfo/$appId.metainfo.xml" || fail "appstreamcli validate"
+appstreamcli validate --pedantic --no-net "/usr/share/metainfo/$appId.metainfo.xml" || fail "appstreamcli validate"
 pass "desktop entry and AppStream metainfo validate"
+# The project has no web address: no field or text of the package gives a placeholder one
+# (but the changelog's maintainer line, which Debian requires to hold a mail address).
+[[ -z "$(dpkg-deb -f "$deb" Homepage)" ]] || fail "the package names a Homepage"
+while read -r path; do
+    [[ -f "$path" && "$path" != */changelog.gz ]] || continue
+    if zgrep -qa 'example\.org' "$path"; then fail "$path holds a placeholder address"; fi
+done <"$scratch/installed.txt"
+pass "no placeholder address in the installed files"
+# The launcher passes the options on, and they answer without a display.
+[[ "$(cd "$scratch" && DISPLAY= velkarin --version)" == "Velkarin $version" ]] || fail "velkarin --version"
+status=0
+(cd "$scratch" && DISPLAY= velkarin --no-such-option 2>/dev/null) || status=$?
+[[ $status -eq 2 ]] || fail "velkarin --no-such-option ended with $status, not 2"
+pass "velkarin --version and an unknown option through the launcher"
 for size in 16 32 48 64 128 256; do
     icon="/usr/share/icons/hicolor/${size}x${size}/apps/velkarin.png"
     [[ "$(identify -format '%w %h' "$icon")" == "$size $size" ]] || fail "$icon is not $size x $size"

@@ -1,13 +1,15 @@
 // platform/scripted/scripted_state.h -- records shared by the scripted platform's files
 #pragma once
 
+#include "platform/rules/message_queue.h"
+#include "platform/rules/window_classes.h"
 #include "platform/scripted/scripted.h"
 
 #include <EGL/egl.h>
 
 struct PlatformWindow {
     WNDPROC procedure;
-    int classSlot;        // the class it was made of, from 1
+    int classIndex;       // the class it was made of
     DWORD style;
     int clientWidth;
     int clientHeight;
@@ -38,13 +40,8 @@ std::string ScriptedOutcome(const std::string& line, bool succeeded);
 // The window most recently created and not yet destroyed, or null.
 extern PlatformWindow* scriptedCurrentWindow;
 
-// True when window is a window that exists: the current one, or one whose
+// The windows that exist (WindowLives) are the current one and those whose
 // destruction failed.
-bool ScriptedWindowLives(HWND window);
-
-// Sends a message straight to a window's procedure, as the platform does
-// from inside window operations.
-LRESULT ScriptedSend(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The EGL display and the one config every surface and context uses;
 // false when Mesa offers none.

@@ -1,9 +1,7 @@
 // platform/scripted/windows.cpp -- scripted window classes and windows
 #include "platform/scripted/scripted_state.h"
 
-#include <strings.h>
-
-#include <cstring>
+#include <cstdio>
 
 int scriptedRegisteredClasses;
 int scriptedLiveWindows;
@@ -15,47 +13,20 @@ PlatformWindow* scriptedCurrentWindow;
 
 namespace {
 
-// The class registry: name and instance, as the platform keys it.
-enum { classCapacity = 8 };
-
-struct RegisteredClass {
-    bool used;
-    char name[64];
-    HINSTANCE instance;
-    WNDPROC procedure;
-};
-
 struct WindowState {
-    RegisteredClass classes[classCapacity];
     PlatformWindow* focus;
     PlatformWindow* active;
 };
 
 WindowState windows;
 
-// Class names are compared without regard to case, as Win32 does.
-RegisteredClass* FindClass(LPCSTR name, HINSTANCE instance) {
-    for (RegisteredClass& entry : windows.classes)
-        if (entry.used && entry.instance == instance && strcasecmp(entry.name, name) == 0) return &entry;
-    return nullptr;
-}
-
-int SlotOf(const RegisteredClass* entry) { return 1 + int(entry - windows.classes); }
-
-// A class keeps its registration while a window of it exists; a window whose
-// destruction a test made fail counts as gone.
-bool ClassHasWindows(const RegisteredClass* entry) {
-    PlatformWindow* window = scriptedCurrentWindow;
-    return window && !window->destructionFailed && window->classSlot == SlotOf(entry);
-}
-
 // The keyboard focus moves, and both windows are told, as Win32 tells them.
 void MoveFocus(PlatformWindow* window) {
     PlatformWindow* previous = windows.focus;
     if (previous == window) return;
     windows.focus = window;
-    if (previous) ScriptedSend(previous, WM_KILLFOCUS, WPARAM(window), 0);
-    if (window) ScriptedSend(window, WM_SETFOCUS, WPARAM(previous), 0);
+    if (previous) SendToWindow(previous, WM_KILLFOCUS, WPARAM(window), 0);
+    if (window) SendToWindow(window, WM_SETFOCUS, WPARAM(previous), 0);
 }
 
 // Activation moves to window (null: to another program): the one losing it
@@ -65,15 +36,15 @@ void MoveActivation(PlatformWindow* window, WORD how) {
     PlatformWindow* previous = windows.active;
     if (previous == window) return;
     windows.active = window;
-    if (previous) ScriptedSend(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous->minimised), LPARAM(window));
-    if (window) ScriptedSend(window, WM_ACTIVATE, MAKEWPARAM(how, window->minimised), LPARAM(previous));
+    if (previous) SendToWindow(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous->minimised), LPARAM(window));
+    if (window) SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(how, window->minimised), LPARAM(previous));
     MoveFocus(window);
 }
 
 // A framed window is told its size when first shown, a popup when created.
 void TellSize(PlatformWindow* window) {
     window->sizeTold = true;
-    ScriptedSend(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientWidth, window->clientHeight));
+    SendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->clientWidth, window->clientHeight));
 }
 
 std::string Hex(unsigned long value) {
@@ -97,7 +68,7 @@ void FreeWindow(PlatformWindow* window) {
 
 // The current window is gone: it is told so last, and forgotten.
 void EndCurrentWindow(PlatformWindow* window) {
-    ScriptedSend(window, WM_DESTROY, 0, 0);
+    SendToWindow(window, WM_DESTROY, 0, 0);
     FreeWindow(window);
     scriptedCurrentWindow = nullptr;
     scriptedClientWidth = 0;
@@ -109,36 +80,28 @@ void EndCurrentWindow(PlatformWindow* window) {
 
 std::vector<PlatformWindow*> scriptedUnreleasedWindows;
 
+// A class keeps its registration while a window of it exists; a window whose
+// destruction a test made fail counts as gone.
+bool ClassHasWindows(int classIndex) {
+    PlatformWindow* window = scriptedCurrentWindow;
+    return window && !window->destructionFailed && window->classIndex == classIndex;
+}
+
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     std::string line = std::string("RegisterClassExA ") + windowClass->lpszClassName;
-    bool ok = windowClass->cbSize == sizeof(WNDCLASSEXA) && !ScriptedCallFails("RegisterClassExA") &&
-              !FindClass(windowClass->lpszClassName, windowClass->hInstance) &&
-              strlen(windowClass->lpszClassName) < sizeof windows.classes[0].name;
-    RegisteredClass* slot = nullptr;
-    if (ok) {
-        for (RegisteredClass& entry : windows.classes)
-            if (!entry.used) {
-                slot = &entry;
-                break;
-            }
-        ok = slot != nullptr;
-    }
-    ScriptedNote(ScriptedOutcome(line, ok));
-    if (!ok) return 0;
-    slot->used = true;
-    strcpy(slot->name, windowClass->lpszClassName);
-    slot->instance = windowClass->hInstance;
-    slot->procedure = windowClass->lpfnWndProc;
-    ++scriptedRegisteredClasses;
-    return ATOM(1 + (slot - windows.classes));
+    ATOM atom = ScriptedCallFails("RegisterClassExA") ? 0 : AddWindowClass(windowClass);
+    ScriptedNote(ScriptedOutcome(line, atom != 0));
+    if (atom != 0) ++scriptedRegisteredClasses;
+    return atom;
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    RegisteredClass* entry = FindClass(className, instance);
-    bool ok = entry && !ClassHasWindows(entry) && !ScriptedCallFails("UnregisterClassA");
+    // A test's failure is asked for only of a call that would succeed.
+    int classIndex = ClassIndexOf(className, instance);
+    bool ok = classIndex >= 0 && !ClassHasWindows(classIndex) && !ScriptedCallFails("UnregisterClassA") &&
+              RemoveWindowClass(className, instance);
     ScriptedNote(ScriptedOutcome(std::string("UnregisterClassA ") + className, ok));
     if (!ok) return FALSE;
-    entry->used = false;
     --scriptedRegisteredClasses;
     return TRUE;
 }
@@ -160,16 +123,16 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
     std::string line = std::string("CreateWindowExA ") + title + " ex=" + Hex(extendedStyle) + " style=" + Hex(style) +
                        " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
                        std::to_string(height);
-    RegisteredClass* windowClass = FindClass(className, instance);
-    bool ok = windowClass && !ScriptedCallFails("CreateWindowExA");
+    int classIndex = ClassIndexOf(className, instance);
+    bool ok = classIndex >= 0 && !ScriptedCallFails("CreateWindowExA");
     ScriptedNote(ScriptedOutcome(line, ok));
     if (!ok) return nullptr;
 
     // A window whose destruction failed is still the platform's.
     if (scriptedCurrentWindow) scriptedUnreleasedWindows.push_back(scriptedCurrentWindow);
     PlatformWindow* window = new PlatformWindow{};
-    window->procedure = windowClass->procedure;
-    window->classSlot = SlotOf(windowClass);
+    window->procedure = ClassAt(classIndex).procedure;
+    window->classIndex = classIndex;
     window->style = style;
     window->clientWidth = width;
     window->clientHeight = height;
@@ -188,7 +151,7 @@ HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD 
 
     // Win32 sends WM_CREATE from inside the creation, and a procedure that
     // answers -1 refuses the window; a popup then hears its size at once.
-    if (ScriptedSend(window, WM_CREATE, 0, 0) == -1) {
+    if (SendToWindow(window, WM_CREATE, 0, 0) == -1) {
         EndCurrentWindow(window);
         return nullptr;
     }
@@ -245,17 +208,17 @@ BOOL DestroyWindow(HWND window) {
     // Win32 deactivates the window and takes its focus before WM_DESTROY.
     if (windows.active == window) {
         windows.active = nullptr;
-        ScriptedSend(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+        SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
     }
     if (windows.focus == window) {
         windows.focus = nullptr;
-        ScriptedSend(window, WM_KILLFOCUS, 0, 0);
+        SendToWindow(window, WM_KILLFOCUS, 0, 0);
     }
     EndCurrentWindow(window);
     return TRUE;
 }
 
-bool ScriptedWindowLives(HWND window) {
+bool WindowLives(HWND window) {
     if (!window) return false;
     if (window == scriptedCurrentWindow) return true;
     for (PlatformWindow* unreleased : scriptedUnreleasedWindows)
@@ -277,7 +240,7 @@ void ScriptedMinimiseWindow(void) {
     PlatformWindow* window = scriptedCurrentWindow;
     if (!window || window->minimised) return;
     window->minimised = true;
-    ScriptedSend(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
     // Another window of the desktop takes the activation.
     if (windows.active == window) MoveActivation(nullptr, WA_INACTIVE);
     MoveFocus(nullptr);
@@ -305,6 +268,7 @@ void ScriptedResetWindows(void) {
     scriptedClientWidth = 0;
     scriptedClientHeight = 0;
     windows = WindowState{};
+    ResetWindowClasses();
     scriptedRegisteredClasses = 0;
     scriptedLiveWindows = 0;
 }

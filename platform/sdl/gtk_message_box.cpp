@@ -3,11 +3,16 @@
 
 #include "platform/sdl/sdl_state.h"
 
+#include <csignal>
 #include <cstdlib>
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
 #endif
 
 namespace {
@@ -22,6 +27,29 @@ constexpr int textWrapCharacters = 60;
 enum class ToolkitState { untried, ready, unavailable };
 ToolkitState toolkitState = ToolkitState::untried;
 
+// The signals by which a user ends the program from outside (Ctrl+C, kill).
+const int quitSignals[] = {SIGINT, SIGTERM};
+constexpr int quitSignalCount = sizeof quitSignals / sizeof quitSignals[0];
+
+#ifdef GDK_WINDOWING_WAYLAND
+// GDK's connection hangs up when the compositor ends. GDK would then end the
+// program with a message of its own, from inside its event source; this
+// watch comes first, at a higher priority, and names the display instead.
+gboolean OnCompositorLost(gint, GIOCondition, gpointer) {
+    EndOnLostWaylandDisplay();
+}
+
+void EndWhenTheCompositorIsLost() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!GDK_IS_WAYLAND_DISPLAY(display)) return;
+    int connection = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
+    g_unix_fd_add_full(G_PRIORITY_HIGH, connection, GIOCondition(G_IO_HUP | G_IO_ERR), OnCompositorLost, nullptr,
+                       nullptr);
+}
+#else
+void EndWhenTheCompositorIsLost() {}
+#endif
+
 // Starts GTK on first use; false for good when no display can be opened.
 bool ToolkitReady() {
     if (toolkitState == ToolkitState::untried) {
@@ -34,19 +62,27 @@ bool ToolkitReady() {
         // is about half its start-up time; a message box draws nothing with GL. A
         // setting of the user's own is kept.
         setenv("GDK_GL", "disable", 0);
+        // The boxes are known by the program's name and class, as its render window is.
+        g_set_prgname(programWindowName);
+        gdk_set_program_class(programWindowClass);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
         // GDK puts its own handler of a lost X connection in place, which ends
         // the program without a word; ours says which display was lost.
-        if (toolkitState == ToolkitState::ready) EndWhenTheDisplayIsLost();
+        if (toolkitState == ToolkitState::ready) {
+            EndWhenTheDisplayIsLost();
+            EndWhenTheCompositorIsLost();
+        }
     }
     return toolkitState == ToolkitState::ready;
 }
 
-// One shown box: what it answers to, and its answer once given (0 before).
+// One shown box: what it answers to, its answer once given (0 before), and
+// whether a quit signal came instead.
 struct BoxRun {
     bool yesNo;
     int answer;
     GMainLoop* loop;
+    bool quitRequested;
 };
 
 void Answer(BoxRun* run, int answer) {
@@ -105,6 +141,39 @@ gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
     }
 }
 
+gboolean OnQuitSignal(gpointer data) {
+    BoxRun* run = static_cast<BoxRun*>(data);
+    run->quitRequested = true;
+    g_main_loop_quit(run->loop);
+    return G_SOURCE_CONTINUE;
+}
+
+// While a box waits, SDL's handlers of the quit signals cannot act (SDL reads
+// its events only between boxes), so GLib's take their place and end the wait.
+// A signal ignored from the start stays ignored, as SDL leaves it.
+struct QuitSignalWatch {
+    struct sigaction previous[quitSignalCount];
+    guint sources[quitSignalCount];
+};
+
+void WatchQuitSignals(QuitSignalWatch* watch, BoxRun* run) {
+    for (int index = 0; index < quitSignalCount; ++index) {
+        sigaction(quitSignals[index], nullptr, &watch->previous[index]);
+        bool ignored = watch->previous[index].sa_handler == SIG_IGN;
+        watch->sources[index] = ignored ? 0 : g_unix_signal_add(quitSignals[index], OnQuitSignal, run);
+    }
+}
+
+// GLib leaves a signal at its default action when its watch goes; SDL's
+// handler (or whatever was there) comes back.
+void EndQuitSignalWatch(QuitSignalWatch* watch) {
+    for (int index = 0; index < quitSignalCount; ++index) {
+        if (watch->sources[index] == 0) continue;
+        g_source_remove(watch->sources[index]);
+        sigaction(quitSignals[index], &watch->previous[index], nullptr);
+    }
+}
+
 // The close button and the window manager's close request act as Escape does.
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     BoxRun* run = static_cast<BoxRun*>(data);
@@ -114,8 +183,11 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 
 // A window shown with no window manager gets no keyboard focus unless it takes
 // it; with one, this asks the manager to activate it. Either way the box takes
-// the keys as soon as it is on the screen, as a Windows box does.
-gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer) {
+// the keys as soon as it is on the screen, as a Windows box does. Once only: on
+// GDK's Wayland backend presenting a shown window maps it again, and a handler
+// that presented on every map would never let the box reach the compositor.
+gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnMapEvent), data);
     guint32 timestamp = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
     GdkWindow* shown = gtk_widget_get_window(window);
@@ -215,12 +287,17 @@ void FlushToolkit() {
 
 extern "C" int ShowToolkitMessageBox(const char* utf8Caption, const char* utf8Text, UINT flags) {
     if (!ToolkitReady()) return 0;
-    BoxRun run = {(flags & MB_TYPEMASK) == MB_YESNO, 0, g_main_loop_new(nullptr, FALSE)};
+    BoxRun run = {(flags & MB_TYPEMASK) == MB_YESNO, 0, g_main_loop_new(nullptr, FALSE), false};
     GtkWidget* window = MakeBox(utf8Caption, utf8Text, flags, &run);
+    QuitSignalWatch watch;
+    WatchQuitSignals(&watch, &run);
     gtk_widget_show_all(window);
     g_main_loop_run(run.loop);
+    EndQuitSignalWatch(&watch);
     gtk_widget_destroy(window);
     g_main_loop_unref(run.loop);
     FlushToolkit();
+    // A quit signal ends the program at once, as it ends the scene.
+    if (run.quitRequested) EndOnQuitRequest();
     return run.answer;
 }

@@ -1,5 +1,6 @@
-// platform/sdl/messages.cpp -- the message queue, SDL events as window messages, and the key table
-#include "platform/key_messages.h"
+// platform/sdl/messages.cpp -- SDL events as window messages, and the key table
+#include "platform/rules/key_messages.h"
+#include "platform/rules/message_queue.h"
 #include "platform/sdl/sdl_state.h"
 
 #include <SDL_syswm.h>
@@ -9,28 +10,9 @@
 
 namespace {
 
-// Room for every event one pump can bring in a busy frame; when it is full the
-// rest wait in SDL's own queue for the next poll.
-constexpr int queueCapacity = 256;
+// Events taken from SDL at a time; when our queue is full the rest wait in
+// SDL's own queue for the next poll.
 constexpr int eventBatchSize = 64;
-
-// Bits of a key message's lParam besides the Alt bit: a repeat count of one,
-// the key's previous state (down for a repeat or a release) and the transition (release).
-constexpr LPARAM singleKeystroke = 1;
-constexpr LPARAM keyWasDownBit = (LPARAM)1 << 30;
-constexpr LPARAM keyReleasedBit = (LPARAM)1 << 31;
-
-struct MessageQueue {
-    MSG ring[queueCapacity];
-    int first;
-    int count;
-    // The quit message is a flag rather than a queued message, as on the
-    // platform: it comes out once everything queued before it has.
-    bool quitPosted;
-    int quitCode;
-};
-
-MessageQueue messageQueue;
 
 // X key codes run from 8 to 255.
 constexpr int xKeyCodeCount = 256;
@@ -59,9 +41,7 @@ struct XKeyboard {
 
 XKeyboard xKeyboard;
 
-// Set when Alt goes down; the first key-up while Alt is held (Alt's own
-// included) is a system key-up and clears it, later ones are plain, as on Win32.
-bool altReleaseIsSystem;
+KeyMessageState keyMessageState;
 
 // Virtual-key codes by SDL scancode and, for the keys a layout may move, by
 // the symbol the layout puts on the key. Scancodes name the physical key, so
@@ -175,56 +155,13 @@ const KeyEntry keyCodes[] = {
     {SDL_SCANCODE_RALT, SDLK_UNKNOWN, VK_MENU},
 };
 
-bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
-    if (messageQueue.count == queueCapacity) return false;
-    MSG& slot = messageQueue.ring[(messageQueue.first + messageQueue.count) % queueCapacity];
-    slot = MSG{window, message, wParam, lParam, time, {0, 0}};
-    ++messageQueue.count;
-    return true;
-}
-
-// Brings in what the system has for our windows: one pump, then everything it
-// queued, as far as our queue has room. A window-manager event's X event stays
-// in SDL's queue storage until SDL queues another event, which nothing does
-// while a batch is translated, so the batch can be read after it is taken.
-void PumpSdlEvents() {
-    SDL_PumpEvents();
-    NotePointerEvents();
-    SDL_Event events[eventBatchSize];
-    for (;;) {
-        int room = queueCapacity - messageQueue.count;
-        int wanted = room < eventBatchSize ? room : eventBatchSize;
-        if (wanted == 0) return;
-        int taken = SDL_PeepEvents(events, wanted, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        for (int index = 0; index < taken; ++index) TranslateSdlEvent(events[index]);
-        if (taken < wanted) return;
-    }
-}
-
 // The key message for one press or release of virtualKey, with the Alt and
 // Ctrl state the key met.
 bool PostKey(PlatformWindow* window, BYTE virtualKey, bool released, bool repeat, bool altDown, bool controlDown,
              Uint32 time) {
-    // SDL's modifier state already holds Alt on its own press and no longer on
-    // its release, but the platform counts the Alt key itself as held both times.
-    bool altHeld = altDown || virtualKey == VK_MENU;
-    // Alt with a key, Alt alone and F10 are system keys; Ctrl+Alt (AltGr) is not.
-    bool systemKey = !controlDown && (altHeld || virtualKey == VK_F10);
-    // So Alt let go after Alt+L is a plain WM_KEYUP.
-    if (!released && virtualKey == VK_MENU && !repeat) altReleaseIsSystem = true;
-    if (released && altHeld && virtualKey != VK_F10) {
-        if (!altReleaseIsSystem) {
-            systemKey = false;
-            if (virtualKey == VK_MENU) altHeld = false;
-        }
-        altReleaseIsSystem = false;
-    }
-    LPARAM lParam = singleKeystroke;
-    if (altHeld) lParam |= KF_ALTDOWN_LPARAM_BIT;
-    if (released || repeat) lParam |= keyWasDownBit;
-    if (released) lParam |= keyReleasedBit;
-    UINT message = released ? (systemKey ? WM_SYSKEYUP : WM_KEYUP) : (systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN);
-    return PostToQueue(window, message, virtualKey, lParam, time);
+    // A release always follows a press; a press with the key down is a repeat.
+    KeyMessage key = MakeKeyMessage(keyMessageState, virtualKey, released, released || repeat, altDown, controlDown);
+    return PostToQueue(window, key.message, virtualKey, key.lParam, time);
 }
 
 // The window a key event is for: the one SDL names, else the one X delivered
@@ -383,6 +320,8 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     xKeyboard.afterFocusGain = false;
     switch (event.type) {
     case SDL_QUIT: {
+        // SDL's Wayland driver asks to quit when its compositor has gone.
+        EndIfTheCompositorIsLost();
         // A quit request from outside (a signal) closes the program's window.
         PlatformWindow* window = AnyLiveWindow();
         return window != nullptr && PostToQueue(window, WM_CLOSE, 0, 0, event.quit.timestamp);
@@ -409,7 +348,7 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     }
 }
 
-LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window->procedure(window, message, wParam, lParam);
 }
 
@@ -427,57 +366,25 @@ void PostClientSize(PlatformWindow* window, int width, int height) {
     PostToQueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height), (DWORD)SDL_GetTicks64());
 }
 
-void DiscardMessagesOf(HWND window) {
-    int kept = 0;
-    for (int index = 0; index < messageQueue.count; ++index) {
-        const MSG& message = messageQueue.ring[(messageQueue.first + index) % queueCapacity];
-        if (message.hwnd == window) continue;
-        messageQueue.ring[(messageQueue.first + kept) % queueCapacity] = message;
-        ++kept;
+// Brings in what the system has for our windows: one pump, then everything it
+// queued, as far as our queue has room. A window-manager event's X event stays
+// in SDL's queue storage until SDL queues another event, which nothing does
+// while a batch is translated, so the batch can be read after it is taken.
+void FillEmptyQueue() {
+    EndIfTheCompositorIsLost();
+    SDL_PumpEvents();
+    NotePointerEvents();
+    SDL_Event events[eventBatchSize];
+    for (;;) {
+        int room = QueueRoom();
+        int wanted = room < eventBatchSize ? room : eventBatchSize;
+        if (wanted == 0) return;
+        int taken = SDL_PeepEvents(events, wanted, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int index = 0; index < taken; ++index) TranslateSdlEvent(events[index]);
+        if (taken < wanted) return;
     }
-    messageQueue.count = kept;
 }
 
-BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
-    if (messageQueue.count == 0 && !messageQueue.quitPosted) PumpSdlEvents();
-    if (messageQueue.count > 0) {
-        *message = messageQueue.ring[messageQueue.first];
-        if (removal & PM_REMOVE) {
-            messageQueue.first = (messageQueue.first + 1) % queueCapacity;
-            --messageQueue.count;
-        }
-        return TRUE;
-    }
-    if (messageQueue.quitPosted) {
-        *message = MSG{nullptr, WM_QUIT, (WPARAM)messageQueue.quitCode, 0, (DWORD)SDL_GetTicks64(), {0, 0}};
-        if (removal & PM_REMOVE) messageQueue.quitPosted = false;
-        return TRUE;
-    }
-    return FALSE;
-}
-
-BOOL TranslateMessage(const MSG* message) {
-    // The program reads no characters, so no WM_CHAR is made; the result says,
-    // as on Win32, whether this was a key message.
-    return IsKeyMessage(message->message) ? TRUE : FALSE;
-}
-
-LRESULT DispatchMessageA(const MSG* message) {
-    PlatformWindow* window = WindowOfHandle(message->hwnd);
-    if (window == nullptr) return 0;
-    return SendToWindow(window, message->message, message->wParam, message->lParam);
-}
-
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Alt+F4 is the platform's keyboard way to close a window.
-    if (message == WM_SYSKEYDOWN && wParam == VK_F4 && (lParam & KF_ALTDOWN_LPARAM_BIT)) {
-        PlatformWindow* target = WindowOfHandle(window);
-        if (target != nullptr) SendToWindow(target, WM_CLOSE, 0, 0);
-    }
-    return 0;
-}
-
-void PostQuitMessage(int exitCode) {
-    messageQueue.quitPosted = true;
-    messageQueue.quitCode = exitCode;
+DWORD QuitMessageTime() {
+    return (DWORD)SDL_GetTicks64();
 }

@@ -1,11 +1,21 @@
 // platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
 #pragma once
 
+#include "platform/rules/message_queue.h"
+#include "platform/rules/window_classes.h"
+#include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
 #include <SDL.h>
 
 #include <string>
+
+// What every window of the program is known by, the message boxes' and the
+// render window's alike: the name (X's WM_CLASS name, the Wayland app id, the
+// desktop entry's file name) and the class (WM_CLASS class, the desktop entry's
+// StartupWMClass), so that a dock shows them all under the menu entry's icon.
+constexpr char programWindowName[] = "velkarin";
+constexpr char programWindowClass[] = "Velkarin";
 
 // The module instance: one per process, made by main; only its address matters.
 struct PlatformInstance {
@@ -71,15 +81,23 @@ void UseOnlyVisibleVideoDrivers();
 // windows.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
+// windows.cpp: ends the process as a lost X display does, for the connection to
+// the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's).
+[[noreturn]] void EndOnLostWaylandDisplay();
+// windows.cpp: when the video driver is Wayland and its connection is lost
+// (the compositor ended), ends the process as EndOnLostWaylandDisplay does;
+// otherwise returns at once. Called before SDL reads the connection, which
+// could otherwise go round a dead one for good.
+void EndIfTheCompositorIsLost();
+// windows.cpp: ends the process as a quit request from outside (SIGINT,
+// SIGTERM) ends the scene: every window goes, the desktop's display mode
+// comes back, and the exit code is 0. For requests that come while a box is shown.
+[[noreturn]] void EndOnQuitRequest();
 
-// messages.cpp: calls the window's procedure at once, as a sent message.
-LRESULT SendToWindow(PlatformWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.
 void PostClientSize(PlatformWindow* window, int width, int height);
-// messages.cpp: drops every queued message of a window that is going away.
-void DiscardMessagesOf(HWND window);
 
 // messages.cpp: makes key messages from the X server's own key events when the
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a
@@ -96,6 +114,12 @@ bool TranslateSdlEvent(const SDL_Event& event);
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
+// display.cpp: while a mode of the program's is in force, has the user's own
+// mode put back (by the watcher, which outlives the program) and waits until
+// it is, for a bounded while. For an end that the program's own path does not
+// take (a signal, a lost display); async-signal-safe; does nothing when no
+// mode of the program's is in force.
+void PutUsersModeBackBeforeTheEnd();
 // display.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
@@ -116,8 +140,6 @@ void KeepFullscreenPopupFromManager(PlatformWindow* window);
 // display.cpp: once such a popup is shown, puts it over the screen in the chosen mode, on top.
 void CoverTheScreen(PlatformWindow* window);
 
-// message_box.cpp: the UTF-8 text of a Windows-1250 string.
-std::string Utf8OfWindows1250(const char* text);
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.

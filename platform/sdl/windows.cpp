@@ -3,18 +3,16 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <wayland-client.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-constexpr int maxClasses = 8;
-constexpr size_t maxClassNameLength = 63;
-// Atoms of registered classes start where the platform's string atoms do.
-constexpr ATOM firstClassAtom = 0xC000;
 
 // The GL visual is chosen when the SDL window is made, before the program
 // states its pixel format, so the window asks for a visual that meets the
@@ -34,37 +32,15 @@ const char* const noVideoDriver = "none";
 // handler gives, so that a caller can tell it from the program's own ends (0).
 constexpr int lostDisplayExitCode = 1;
 
-struct WindowClass {
-    bool inUse;
-    char name[maxClassNameLength + 1];
-    HINSTANCE instance;
-    WNDPROC procedure;
-    HICON icon;
-};
-
 struct WindowState {
-    WindowClass classes[maxClasses];
     PlatformWindow windows[maxWindows];
     PlatformWindow* focusWindow;
+    // SDL's connection to the Wayland compositor, once a window on the
+    // Wayland video driver has shown it; null on other drivers.
+    wl_display* waylandDisplay;
 };
 
 WindowState windowState;
-
-int ClassIndexOf(LPCSTR name, HINSTANCE instance) {
-    if (name == nullptr) return -1;
-    for (int index = 0; index < maxClasses; ++index) {
-        const WindowClass& entry = windowState.classes[index];
-        // Class names are compared without regard to case, as the platform does.
-        if (entry.inUse && entry.instance == instance && SDL_strcasecmp(entry.name, name) == 0) return index;
-    }
-    return -1;
-}
-
-bool ClassHasWindows(int classIndex) {
-    for (const PlatformWindow& window : windowState.windows)
-        if (window.inUse && window.classIndex == classIndex) return true;
-    return false;
-}
 
 void AskForProgramVisual() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, minimumChannelBits);
@@ -97,26 +73,65 @@ bool ShowsNothing(const char* driver) {
 // allows no return, so the program ends here and says why. _exit skips the
 // exit handlers, which could wait on the dead connection.
 int EndOnLostDisplay(Display* display) {
+    // The program's own connection is gone; the watcher's may not be (the
+    // window was killed, not the server).
+    PutUsersModeBackBeforeTheEnd();
     std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
                  DisplayString(display));
     std::fflush(stderr);
     _exit(lostDisplayExitCode);
 }
 
-// The X window behind an SDL window, and on X11 the handler for a lost display.
+// The X window behind an SDL window, and on X11 the handler for a lost
+// display; on Wayland the connection to watch instead.
 unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
+    if (info.subsystem == SDL_SYSWM_WAYLAND) windowState.waylandDisplay = info.info.wl.display;
+    if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
     return (unsigned long)info.info.x11.window;
+}
+
+// SDL names an X window by the program's file alone; the program's name and
+// class go on before the window is first shown, when window managers read them.
+void NameProgramWindow(SDL_Window* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XClassHint names = {const_cast<char*>(programWindowName), const_cast<char*>(programWindowClass)};
+    XSetClassHint(info.info.x11.display, info.info.x11.window, &names);
 }
 
 }  // namespace
 
 void EndWhenTheDisplayIsLost() {
     XSetIOErrorHandler(EndOnLostDisplay);
+}
+
+void EndOnLostWaylandDisplay() {
+    // Wayland's own default when the variable is not set.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
+                 name != nullptr && name[0] != '\0' ? name : "wayland-0");
+    std::fflush(stderr);
+    _exit(lostDisplayExitCode);
+}
+
+void EndIfTheCompositorIsLost() {
+    if (windowState.waylandDisplay == nullptr) return;
+    // A compositor that ended has closed its end: the socket hangs up. A
+    // connection the library has found broken is lost as well.
+    pollfd connection = {wl_display_get_fd(windowState.waylandDisplay), POLLIN, 0};
+    bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+    if (hungUp || wl_display_get_error(windowState.waylandDisplay) != 0) EndOnLostWaylandDisplay();
+}
+
+void EndOnQuitRequest() {
+    SDL_Quit();
+    std::exit(0);
 }
 
 void UseOnlyVisibleVideoDrivers() {
@@ -167,30 +182,22 @@ void NoteFocusWindow(PlatformWindow* window) {
     windowState.focusWindow = window;
 }
 
+bool WindowLives(HWND window) {
+    return WindowOfHandle(window) != nullptr;
+}
+
+bool ClassHasWindows(int classIndex) {
+    for (const PlatformWindow& window : windowState.windows)
+        if (window.inUse && window.classIndex == classIndex) return true;
+    return false;
+}
+
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    if (windowClass == nullptr || windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr)
-        return 0;
-    if (std::strlen(windowClass->lpszClassName) > maxClassNameLength) return 0;
-    if (ClassIndexOf(windowClass->lpszClassName, windowClass->hInstance) >= 0) return 0;
-    for (int index = 0; index < maxClasses; ++index) {
-        WindowClass& entry = windowState.classes[index];
-        if (entry.inUse) continue;
-        entry.inUse = true;
-        std::strcpy(entry.name, windowClass->lpszClassName);
-        entry.instance = windowClass->hInstance;
-        entry.procedure = windowClass->lpfnWndProc;
-        entry.icon = windowClass->hIcon;
-        return (ATOM)(firstClassAtom + index);
-    }
-    return 0;
+    return AddWindowClass(windowClass);
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    int index = ClassIndexOf(className, instance);
-    // A class that still has windows stays registered, as on the platform.
-    if (index < 0 || ClassHasWindows(index)) return FALSE;
-    windowState.classes[index].inUse = false;
-    return TRUE;
+    return RemoveWindowClass(className, instance) ? TRUE : FALSE;
 }
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
@@ -227,7 +234,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (sdlWindow == nullptr) return nullptr;
-    ShowClassIcon(sdlWindow, windowState.classes[classIndex].icon);
+    NameProgramWindow(sdlWindow);
+    ShowClassIcon(sdlWindow, ClassAt(classIndex).icon);
     if (displayMode != nullptr && SDL_SetWindowDisplayMode(sdlWindow, displayMode) != 0) {
         SDL_DestroyWindow(sdlWindow);
         return nullptr;
@@ -238,7 +246,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     window->sdlWindow = sdlWindow;
     window->sdlWindowId = SDL_GetWindowID(sdlWindow);
     window->classIndex = classIndex;
-    window->procedure = windowState.classes[classIndex].procedure;
+    window->procedure = ClassAt(classIndex).procedure;
     window->deviceContext.window = window;
     window->reportedWidth = -1;  // so that the first size is always reported
     window->reportedHeight = -1;

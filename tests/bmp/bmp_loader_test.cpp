@@ -36,10 +36,25 @@ void ExpectOneReport(const std::string& text) {
     ASSERT_EQ(scriptedMessageBoxes.size(), 1u);
     EXPECT_EQ(scriptedMessageBoxes[0].text, text);
     EXPECT_EQ(scriptedMessageBoxes[0].caption, "Error");
-    EXPECT_EQ(scriptedMessageBoxes[0].flags, UINT(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(scriptedMessageBoxes[0].flags, UINT(MB_OK));
 }
 
 std::string OpenFailureText(const std::string& path) { return "Failed to open DIB file " + path + ".\n"; }
+
+// Bytes this process has read from files and devices so far (rchar of
+// /proc/self/io), and at most how many one reading of the count adds itself.
+const long ownReadOfTheCount = 4096;
+long BytesReadByThisProcess() {
+    FILE* io = fopen("/proc/self/io", "r");
+    if (io == nullptr) return -1;
+    long bytes = -1;
+    char name[32];
+    long value;
+    while (fscanf(io, "%31s %ld", name, &value) == 2)
+        if (std::string(name) == "rchar:") bytes = value;
+    fclose(io);
+    return bytes;
+}
 
 // Names the first pixel that differs, counted from the bottom row.
 void ExpectPixels(const RgbImage* image, const Bytes& expected) {
@@ -87,32 +102,72 @@ TEST_P(ReportsFailure, OnceWithItsTextAndReturnsNull) {
 INSTANTIATE_TEST_SUITE_P(Bmp, ReportsFailure, testing::ValuesIn(ReportCases()),
                          [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
-TEST(BmpOpenFailure, MissingFile) {
-    std::string path = TempPath("missing.bmp");
-    EXPECT_EQ(LoadBmpImage(path.c_str()), nullptr);
-    ExpectOneReport(OpenFailureText(path));
+// A file that does not exist, an empty one and no path at all get the
+// open-failure report naming the path.
+struct OpenFailureCase {
+    const char* name;
+    bool nullPath;
+    bool (*make)(const std::string& path);  // makes what the path names
+};
+
+TEST(BmpOpenFailure, ReportsThePathAndReturnsNull) {
+    const OpenFailureCase cases[] = {
+        {"missing", false, [](const std::string&) { return true; }},
+        {"empty", false, [](const std::string& path) { return WriteFileBytes(path, {}); }},
+        {"null", true, [](const std::string&) { return true; }},
+    };
+    for (const OpenFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptedMessageBoxes.clear();
+        std::string path = c.nullPath ? "" : TempPath(c.name);
+        ASSERT_TRUE(c.make(path));
+        EXPECT_EQ(LoadBmpImage(c.nullPath ? nullptr : path.c_str()), nullptr);
+        if (!c.nullPath) unlink(path.c_str());
+        ExpectOneReport(OpenFailureText(path));
+    }
 }
 
-TEST(BmpOpenFailure, EmptyFile) {
-    std::string path = TempPath("empty.bmp");
-    ASSERT_TRUE(WriteFileBytes(path, {}));
-    EXPECT_EQ(LoadBmpImage(path.c_str()), nullptr);
+// What is not a regular file opens as a stream on Linux (a FIFO would first
+// wait for a writer, a device would give bytes without end); Windows' fopen
+// refuses a directory at once. Each is an open failure, at once, with nothing read.
+struct NotAFileCase {
+    const char* name;
+    std::string (*make)(const std::string& path);  // makes the thing at path, returns what to open
+};
+
+const NotAFileCase notAFileCases[] = {
+    {"Directory", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0 ? path : ""; }},
+    {"Fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0 ? path : ""; }},
+    {"EndlessDevice", [](const std::string&) { return std::string("/dev/zero"); }},
+    {"LinkToADevice",
+     [](const std::string& path) { return symlink("/dev/urandom", path.c_str()) == 0 ? path : ""; }},
+};
+
+class NotARegularFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotARegularFile, DoesNotOpenAndIsAnOpenFailureOfTheLoader) {
+    std::string path = TempPath(GetParam().name);
+    std::string opened = GetParam().make(path);
+    ASSERT_FALSE(opened.empty()) << path;
+    long readBefore = BytesReadByThisProcess();
+    EXPECT_FALSE(PictureFileOpens(opened.c_str()));
+    EXPECT_EQ(LoadBmpImage(opened.c_str()), nullptr);
+    long readAfter = BytesReadByThisProcess();
+    remove(path.c_str());
+    ExpectOneReport(OpenFailureText(opened));
+    EXPECT_LT(readAfter - readBefore, ownReadOfTheCount) << "bytes read from " << opened;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmp, NotARegularFile, testing::ValuesIn(notAFileCases),
+                         [](const testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
+
+TEST(BmpOpenFailure, ARegularFileOpens) {
+    std::string path = TempPath("regular.bmp");
+    ASSERT_TRUE(WriteFileBytes(path, {'B'}));
+    EXPECT_TRUE(PictureFileOpens(path.c_str()));
     unlink(path.c_str());
-    ExpectOneReport(OpenFailureText(path));
-}
-
-// A directory opens as a stream on Linux but cannot be read.
-TEST(BmpOpenFailure, Directory) {
-    std::string path = TempPath("folder");
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    EXPECT_EQ(LoadBmpImage(path.c_str()), nullptr);
-    rmdir(path.c_str());
-    ExpectOneReport(OpenFailureText(path));
-}
-
-TEST(BmpOpenFailure, NullPathReportsAnEmptyName) {
-    EXPECT_EQ(LoadBmpImage(nullptr), nullptr);
-    ExpectOneReport(OpenFailureText(""));
+    EXPECT_FALSE(PictureFileOpens(path.c_str()));
+    EXPECT_FALSE(PictureFileOpens(nullptr));
 }
 
 // A path longer than the report can hold is cut short; the text keeps its ending.
@@ -128,14 +183,27 @@ TEST(BmpOpenFailure, LongPathIsCutToFitTheReport) {
     EXPECT_EQ(scriptedMessageBoxes[0].caption, "Error");
 }
 
-// A file larger than any picture we accept is not read whole.
-TEST(BmpSizeLimit, FileLargerThanTheBoundIsOutOfMemory) {
-    std::string path = TempPath("huge.bmp");
-    ASSERT_TRUE(WriteFileBytes(path, {'B', 'M'}));
-    ASSERT_EQ(truncate(path.c_str(), (off_t(512) << 20) + 1), 0);
-    EXPECT_EQ(LoadBmpImage(path.c_str()), nullptr);
+// A picture at the start of a 1 GB file (sparse: the rest reads as zeros)
+// decodes, and the loader reads no more of the file than its headers call for.
+TEST(BmpLargeFile, OnlyWhatTheHeadersCallForIsRead) {
+    std::string path = TempPath("sparse.bmp");
+    Bytes picture = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    picture.resize(54);
+    picture.insert(picture.end(), {0, 0, 255, 0});  // one red pixel, its row padded
+    ASSERT_TRUE(WriteFileBytes(path, picture));
+    ASSERT_EQ(truncate(path.c_str(), off_t(1) << 30), 0);
+    long readBefore = BytesReadByThisProcess();
+    RgbImage* image = LoadBmpImage(path.c_str());
+    long readAfter = BytesReadByThisProcess();
     unlink(path.c_str());
-    ExpectOneReport(outOfMemoryReport);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 1);
+    EXPECT_EQ(image->height, 1);
+    EXPECT_EQ(image->pixels[0], 255);
+    EXPECT_EQ(image->pixels[1], 0);
+    FreeImage(image);
+    EXPECT_TRUE(scriptedMessageBoxes.empty());
+    EXPECT_LT(readAfter - readBefore, 1 << 20) << "bytes read";
 }
 
 // A picture whose file spans many read blocks comes out whole: each pixel is
@@ -186,20 +254,6 @@ TEST(BmpLargeFile, ReadsAcrossManyBlocks) {
 TEST(BmpMemory, EmptyBlockIsAnUnknownFormat) {
     EXPECT_EQ(DecodeBmpImage(nullptr, 0), nullptr);
     ExpectOneReport(unknownFormatReport);
-}
-
-// The in-memory entry decodes exactly what the file entry does.
-TEST(BmpMemory, DecodesLikeTheFile) {
-    for (const DecodeCase& fixture : DecodeCases()) {
-        SCOPED_TRACE(fixture.name);
-        RgbImage* image = DecodeBmpImage(fixture.file.data(), fixture.file.size());
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->width, fixture.width);
-        ASSERT_EQ(image->height, fixture.height);
-        ExpectPixels(image, fixture.rgb);
-        FreeImage(image);
-    }
-    EXPECT_TRUE(scriptedMessageBoxes.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // X input, and cross-built for Windows under Wine, the reference for what
 // Win32 does. A window procedure records what it receives, as the shell's
 // WindowProc would see it, and passes everything on to DefWindowProcA.
+#include "platform/rules/key_messages.h"
 #include "tests/contract/check.h"
 #include "tests/contract/driver.h"
 
@@ -26,12 +27,6 @@ const char caseTitle[] = "Velkarin contract";
 
 // The client size the shell asks for, and the two it is resized to.
 enum { requestedWidth = 800, requestedHeight = 600 };
-
-// The bits of a key message's lParam: previous state and transition.
-const LPARAM keyWasDownBit = LPARAM(1) << 30;
-const LPARAM keyReleasedBit = LPARAM(1) << 31;
-const LPARAM altHeldBit = LPARAM(1) << 29;
-const LPARAM repeatCountMask = 0xFFFF;
 
 struct Received {
     HWND window;
@@ -59,10 +54,6 @@ LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LP
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU) return 0;
     if (message == WM_CLOSE) return 0;
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-bool IsKeyMessage(UINT message) {
-    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
 
 // 0 to 3 for WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP.
@@ -384,8 +375,8 @@ CONTRACT_CASE(KeyDownAndUpReachTheFocusedWindow) {
         CHECK_EQ(messages.size(), size_t(2));
         CHECK_EQ(messages[0].message, UINT(WM_KEYDOWN));
         CHECK_EQ(messages[0].window, window);
-        CHECK_EQ(messages[0].lParam & repeatCountMask, LPARAM(1));
-        CHECK_EQ(messages[0].lParam & (keyWasDownBit | keyReleasedBit | altHeldBit), LPARAM(0));
+        CHECK_EQ(messages[0].lParam & keyRepeatCountMask, LPARAM(1));
+        CHECK_EQ(messages[0].lParam & (keyWasDownBit | keyReleasedBit | keyAltHeldBit), LPARAM(0));
         CHECK_EQ(messages[1].message, UINT(WM_KEYUP));
         CHECK_EQ(messages[1].lParam & (keyWasDownBit | keyReleasedBit), keyWasDownBit | keyReleasedBit);
     }
@@ -451,7 +442,7 @@ CONTRACT_CASE(AltAndF10AreSystemKeys) {
         CHECK_EQ(keys[index].message, expected[index].message);
         CHECK_EQ(keys[index].wParam, WPARAM(expected[index].key));
         // The Alt bit on Alt's own release is the one place the layers are allowed their own answer.
-        if (index != 3) CHECK_EQ((keys[index].lParam & altHeldBit) != 0, expected[index].altBit);
+        if (index != 3) CHECK_EQ((keys[index].lParam & keyAltHeldBit) != 0, expected[index].altBit);
     }
 }
 

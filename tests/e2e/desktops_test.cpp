@@ -46,15 +46,28 @@ TEST_P(PointerTest, ViewHoldsStillAndOneNudgeTurnsItOnce) {
     ASSERT_TRUE(ShotUntil(FrameRateTopLeft, reactionSeconds, &first)) << "no frame was drawn";
 
     std::string seen;
-    EXPECT_TRUE(ViewStaysStill(Shot(), stillSeconds, TurnShift(window.height, 4) / 3, &seen))
-        << "with no input " << seen;
+    const int stillTolerance = TurnShift(window.height, 4) / 3;
+    EXPECT_TRUE(ViewStaysStill(Shot(), stillSeconds, stillTolerance, &seen)) << "with no input " << seen;
+    if (windowManager == WindowManager::westonNative) {
+        // A compositor locks the pointer only on a clicked window: until then
+        // the pointer roams free and its motion turns nothing.
+        Image start = Shot();
+        NudgePointer(display, nudgePixels, 0);
+        EXPECT_TRUE(ViewStaysStill(start, stillSeconds / 2, stillTolerance, &seen)) << "before the lock " << seen;
+    }
+    // A click into the window, as a user gives it the mouse (a press and its
+    // release in one frame fly nowhere).
+    PressButton(display, Button1);
+    ReleaseButton(display, Button1);
     EXPECT_TRUE(NudgeTurnsOnce(window, &seen)) << seen;
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PointerTest,
                          ::testing::Values(DesktopCase{"none", WindowManager::none, false, false},
-                                           DesktopCase{"i3_terminal_beside", WindowManager::i3, true, false}),
+                                           DesktopCase{"i3_terminal_beside", WindowManager::i3, true, false},
+                                           DesktopCase{"weston", WindowManager::weston, false, false},
+                                           DesktopCase{"weston_native", WindowManager::westonNative, false, false}),
                          CaseName);
 
 using FullscreenTest = DesktopTest;

@@ -44,12 +44,12 @@ const int fieldTop = 80;
 struct HelpLine {
     int column;
     int row;
-    int cells;  // 0 for the credit line, whose wording is the author's
+    int cells;
 };
 
 const HelpLine helpLines[] = {
     {18, 3, 17},
-    {13, 4, 0},
+    {13, 4, 23},
     {15, 6, 13},
     {20, 7, 16},
     {20, 8, 17},
@@ -248,16 +248,14 @@ TEST_P(SceneTest, HeldHShowsTheHelpLinesInTheirRowsAndReleasedTheyGo) {
         int left = line.column * cellWidth;
         int length = line.cells;
         // The last glyph square starts at the last cell and is wider than the cell.
-        int right = length > 0 ? left + (length - 1) * cellWidth + glyphSize : screenWidth;
+        int right = left + (length - 1) * cellWidth + glyphSize;
         int gained = CountBright(help, left, top, right, top + glyphSize, textFloor) -
                      CountBright(before, left, top, right, top + glyphSize, textFloor);
-        EXPECT_GE(gained, length > 0 ? minimumLightPerCharacter * length : 20) << "row " << line.row << " shows too little text";
+        EXPECT_GE(gained, minimumLightPerCharacter * length) << "row " << line.row << " shows too little text";
         EXPECT_EQ(CountBright(help, 0, top, left, top + glyphSize, textFloor), 0)
             << "light pixels left of column " << line.column << " in row " << line.row;
-        if (length > 0) {
-            EXPECT_EQ(CountBright(help, right, top, screenWidth, top + glyphSize, textFloor), 0)
-                << "light pixels right of the text in row " << line.row;
-        }
+        EXPECT_EQ(CountBright(help, right, top, screenWidth, top + glyphSize, textFloor), 0)
+            << "light pixels right of the text in row " << line.row;
     }
     for (int row : emptyHelpRows)
         EXPECT_EQ(CountBright(help, 0, RowTop(row), screenWidth, RowTop(row) + rowHeight, textFloor), 0)

@@ -1,6 +1,10 @@
 // tests/e2e/startup_test.cpp -- the start question, the window it leads to, mode switching and ending the program
 #include "tests/support/program_run.h"
 
+#include <X11/Xutil.h>
+
+#include <fstream>
+
 namespace {
 
 const int modeWidth = 800;
@@ -44,13 +48,39 @@ void ExpectScreenCovered(Display* display, const ScreenWindow& window) {
     EXPECT_FALSE(WindowAsksForFrame(display, window.id)) << "the fullscreen window asks for a frame";
 }
 
+// The WM_CLASS name and class of a window, "name/class".
+std::string WindowClassOf(Display* display, Window id) {
+    XClassHint hint = {};
+    if (XGetClassHint(display, id, &hint) == 0) return "(none)";
+    std::string names = std::string(hint.res_name) + "/" + hint.res_class;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return names;
+}
+
+// What a dock matches the program's windows with: the desktop entry's file
+// name and its StartupWMClass, "name/class".
+std::string DesktopEntryClass() {
+    std::ifstream entry(VELKARIN_SOURCE_DIR "/packaging/velkarin.desktop");
+    const std::string key = "StartupWMClass=";
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind(key, 0) == 0) return "velkarin/" + line.substr(key.size());
+    return "(no StartupWMClass)";
+}
+
 using StartupTest = ProgramRunUnder;
 
 TEST_P(StartupTest, AnsweredNoOpensFramedWindowAndEscapeEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(Launch(largeScreenWidth, largeScreenHeight));
+    ScreenWindow box = AwaitWindow(startQuestionCaption);
+    ASSERT_NE(box.id, 0u);
+    std::string boxClass = WindowClassOf(display, box.id);
     ScreenWindow window = StartWindowed();
     ASSERT_FALSE(HasFailure());
     ExpectFramedWindow(display, windowManager, window);
+    // One class for every window of the program, the one the menu entry names.
+    EXPECT_EQ(boxClass, DesktopEntryClass()) << "the start question's WM_CLASS";
+    EXPECT_EQ(WindowClassOf(display, window.id), DesktopEntryClass()) << "the render window's WM_CLASS";
 
     FocusRenderWindow(window);
     EXPECT_EQ(EndWithEscape(), 0);

@@ -73,59 +73,6 @@ TEST_F(OverlayTextsTest, TheFrameRateLineShowsTheLatestRate) {
     }
 }
 
-// Where each help line starts, and the glyph its first character shows in
-// its set (set 1 for the key descriptions).
-struct HelpRowCase {
-    int row;
-    int column;
-    int firstGlyph;
-};
-
-const HelpRowCase helpRowCases[] = {
-    {3, 18, 'P' - 32},        {4, 13, -1},  // the credit line's text is ours to choose
-    {6, 15, 'C' - 32},        {7, 20, 'L' - 32 + 128},  {8, 20, 'T' - 32 + 128},
-    {9, 20, 'F' - 32 + 128},  {10, 20, 'R' - 32 + 128}, {11, 20, 'H' - 32 + 128},
-    {12, 20, 'm' - 32 + 128}, {13, 20, 'a' - 32 + 128}, {14, 20, 's' - 32 + 128},
-    {16, 15, 'E' - 32},       {17, 20, '1' - 32 + 128}, {18, 20, '2' - 32 + 128},
-    {19, 20, '3' - 32 + 128},
-};
-
-TEST_F(OverlayTextsTest, HeldHShowsSixteenTextsInTheirRows) {
-    Begin(AllWhite);
-    framesPerSecond = 75.0f;
-    keys[helpKey] = true;
-    DrawOverlayTexts();
-    Image screen = Screen();
-
-    std::set<int> expectedRows = {0};
-    for (const HelpRowCase& c : helpRowCases) expectedRows.insert(c.row);
-    ASSERT_EQ(expectedRows.size(), 16u);
-    EXPECT_EQ(RowsWithInk(screen), expectedRows);
-    for (const HelpRowCase& c : helpRowCases) {
-        SCOPED_TRACE("row " + std::to_string(c.row));
-        EXPECT_EQ(InkExtent(screen, c.row).first, 11 * c.column);
-    }
-    // The design gives the heading's text: "Program: Velkarin", 17 glyphs.
-    EXPECT_EQ(InkExtent(screen, 3).second, 11 * (18 + 16) + 16 - 1);
-    // The credit line ends on the screen, not at its right edge.
-    EXPECT_LT(InkExtent(screen, 4).second, width - 1);
-}
-
-TEST_F(OverlayTextsTest, HelpLinesUseTheirGlyphSets) {
-    Begin(CellColour);
-    framesPerSecond = 75.0f;
-    keys[helpKey] = true;
-    DrawOverlayTexts();
-    Image screen = Screen();
-    for (const HelpRowCase& c : helpRowCases) {
-        if (c.firstGlyph < 0) continue;
-        SCOPED_TRACE("row " + std::to_string(c.row));
-        // The part of the first square the second does not overlap.
-        int x = 11 * c.column, y = 16 * c.row;
-        EXPECT_EQ(GlyphOfColour(Mean(screen, x + 2, y + 4, x + 10, y + 12)), c.firstGlyph);
-    }
-}
-
 // The sixteen texts of a frame drawn with H held at 75 frames per second,
 // each from its first cell, in its glyph set and colour. The tests pin the
 // texts here and nowhere else.
@@ -140,7 +87,7 @@ struct DrawnText {
 const DrawnText heldHelpTexts[] = {
     {0, 0, 0, white, "75."},
     {18, 3, 0, white, "Program: Velkarin"},
-    {13, 4, 0, creditTint, "by the Velkarin authors - www.example.org/velkarin"},
+    {13, 4, 0, creditTint, "by the Velkarin authors"},
     {15, 6, 0, white, "Control keys:"},
     {20, 7, 1, white, "L - lighting off"},
     {20, 8, 1, white, "T - texturing off"},

@@ -1,13 +1,11 @@
 // tests/platform_sdl/keyboard_test.cpp -- real X key events arriving as key messages
+#include "platform/rules/key_messages.h"
 #include "tests/platform_sdl/sdl_session.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
-
-constexpr LPARAM keyWasDownBit = (LPARAM)1 << 30;
-constexpr LPARAM keyReleasedBit = (LPARAM)1 << 31;
 
 class Keyboard : public SdlSession {
 protected:
@@ -69,7 +67,7 @@ TEST_F(Keyboard, DeliversKeyDownAndUpWithTheKeysVirtualCode) {
         EXPECT_EQ(keys[0].window, window);
         EXPECT_EQ(keys[0].message, (UINT)WM_KEYDOWN) << XKeysymToString(key.keysym);
         EXPECT_EQ(keys[0].wParam, (WPARAM)key.virtualKey) << XKeysymToString(key.keysym);
-        EXPECT_EQ(keys[0].lParam & (keyWasDownBit | keyReleasedBit | KF_ALTDOWN_LPARAM_BIT), 0);
+        EXPECT_EQ(keys[0].lParam & (keyWasDownBit | keyReleasedBit | keyAltHeldBit), 0);
         EXPECT_EQ(keys[1].message, (UINT)WM_KEYUP) << XKeysymToString(key.keysym);
         EXPECT_EQ(keys[1].wParam, (WPARAM)key.virtualKey) << XKeysymToString(key.keysym);
         EXPECT_EQ(keys[1].lParam & (keyWasDownBit | keyReleasedBit), keyWasDownBit | keyReleasedBit);
@@ -121,7 +119,7 @@ TEST_F(Keyboard, AltAndKeysPressedWithItAreSystemKeys) {
     for (size_t index = 0; index < keys.size(); ++index) {
         EXPECT_EQ(keys[index].message, expected[index].message) << "key message " << index;
         EXPECT_EQ(keys[index].wParam, (WPARAM)expected[index].virtualKey) << "key message " << index;
-        EXPECT_EQ((keys[index].lParam & KF_ALTDOWN_LPARAM_BIT) != 0, expected[index].altBit) << "key message " << index;
+        EXPECT_EQ((keys[index].lParam & keyAltHeldBit) != 0, expected[index].altBit) << "key message " << index;
     }
 }
 

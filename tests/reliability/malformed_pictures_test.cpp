@@ -4,13 +4,16 @@
 #include "tests/support/scratch_folder.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,10 +23,6 @@ const int screenHeight = 600;
 const char* const loaderCaption = "Error";
 const char* const pictureFailedText = "Chyba na\xC4\x8D\xC3\xADtania obr\xC3\xA1zka.";
 const char* const startFailedText = "Chyba pri inicializ\xC3\xA1""cii.";
-
-// Sides no picture can have, and an offset behind any file's end.
-const uint32_t absurdSide = 1u << 20;
-const uint32_t pastAnyEnd = 1u << 30;
 
 // The side of the replacement 8-bit picture, and an index past its two colours.
 const int palettedSide = 256;
@@ -35,31 +34,37 @@ const int neutralSpread = 4;
 const int fogGrey = 128;
 const int blackCubeCeiling = 110;
 
-enum class Damage { truncated, headerSize, hugeSize, indexPastTable, offsetPastEnd, empty, directory };
+// What the program does with a picture depends only on whether it refuses to
+// open the file itself (only the picture's own box), the loader cannot open it
+// (its report names the path) or cannot decode it (a report of its own), or the
+// loader accepts it; tests/bmp takes each kind of damage and each kind of file
+// that is not a regular one, one by one.
+enum class Damage { headerSize, empty, indexPastTable, fifo };
 
 struct DamageKind {
     Damage damage;
     const char* name;
     // The loader's report, as the screenless program writes it; null when the
-    // loader accepts the file.
+    // loader accepts the file, and also null for what does not open at all
+    // (not a regular file): only the picture's own box follows then, as on
+    // Windows, whose fopen refuses a directory.
     const char* report;
+    bool opens = true;
 };
 
 const DamageKind damageKinds[] = {
-    {Damage::truncated, "Truncated", "Image file conversion error."},
     {Damage::headerSize, "HeaderOf64Bytes", "Unknown DIB file format."},
-    {Damage::hugeSize, "HugeDeclaredSize", "Out of memory."},
-    {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
-    {Damage::offsetPastEnd, "PixelOffsetPastTheEnd", "Image file conversion error."},
     {Damage::empty, "EmptyFile", ""},
-    {Damage::directory, "DirectoryOfThatName", ""},
+    {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
+    // A FIFO nobody writes to: an open that waited for a writer would hang the start.
+    {Damage::fifo, "FifoOfThatName", nullptr, false},
 };
 
 struct MalformedCase {
     std::string name;
     std::string picture;  // "data/font.bmp" or "data/textura.bmp"
     DamageKind kind;
-    bool Accepted() const { return kind.report == nullptr; }
+    bool Accepted() const { return kind.report == nullptr && kind.opens; }
     // What the loader says; an unreadable file is named in its report.
     std::string LoaderText() const {
         return *kind.report != '\0' ? kind.report : "Failed to open DIB file " + picture + ".\n";
@@ -72,7 +77,7 @@ std::vector<MalformedCase> Cases(bool acceptedToo) {
     std::vector<MalformedCase> cases;
     for (const char* picture : {"data/font.bmp", "data/textura.bmp"})
         for (const DamageKind& kind : damageKinds) {
-            if (kind.report == nullptr && !acceptedToo) continue;
+            if (kind.report == nullptr && kind.opens && !acceptedToo) continue;
             std::string which = std::string(picture) == "data/font.bmp" ? "Font" : "Surface";
             cases.push_back(MalformedCase{which + kind.name, picture, kind});
         }
@@ -91,23 +96,14 @@ bool MakePictures(const std::string& folder, const MalformedCase& c) {
         }
         FileBytes damaged = intact;
         switch (c.kind.damage) {
-            case Damage::truncated: damaged.resize(intact.size() / 2); break;
             case Damage::headerSize: PutField32(damaged, headerSizeAt, 64); break;
-            case Damage::hugeSize:
-                PutField32(damaged, widthAt, absurdSide);
-                PutField32(damaged, heightAt, absurdSide);
-                break;
+            case Damage::empty: damaged.clear(); break;
             case Damage::indexPastTable:
                 damaged = PalettedPicture8(palettedSide, {{255, 0, 0}, {0, 255, 0}}, indexPastTheTable);
                 break;
-            case Damage::offsetPastEnd: PutField32(damaged, pixelOffsetAt, pastAnyEnd); break;
-            case Damage::empty: damaged.clear(); break;
-            case Damage::directory: {
-                std::error_code failed;
-                std::filesystem::create_directory(path, failed);
-                if (failed) return false;
+            case Damage::fifo:
+                if (mkfifo(path.c_str(), 0600) != 0) return false;
                 continue;
-            }
         }
         if (!WriteFileBytes(path, damaged)) return false;
     }
@@ -193,10 +189,13 @@ TEST_P(MalformedPicture, EachReportIsAnsweredAndTheProgramEndsWithZero) {
         return;
     }
 
-    // The loader's box first, while the render window is still up.
-    AwaitWindow(loaderCaption);
-    ExpectOnlyWindows({loaderCaption, windowTitle});
-    AnswerBox(loaderCaption, XK_Return);
+    // The loader's box first, while the render window is still up; none for
+    // what does not open at all.
+    if (c.kind.opens) {
+        AwaitWindow(loaderCaption);
+        ExpectOnlyWindows({loaderCaption, windowTitle});
+        AnswerBox(loaderCaption, XK_Return);
+    }
     // Then the picture's own box, captioned with its file name.
     AwaitWindow(c.picture);
     ExpectOnlyWindows({c.picture, windowTitle});
@@ -217,9 +216,10 @@ TEST_P(RejectedPicture, WithoutAScreenExactlyTheseReportsAppearInOrder) {
     ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(folder, {"SDL_VIDEODRIVER=offscreen"}));
     EXPECT_EQ(AwaitExit(), 0);
 
+    std::string loaderReport = c.kind.opens ? std::string(loaderCaption) + ": " + c.LoaderText() + "\n" : "";
     std::string expected = std::string(startQuestionCaption) + ": Would You Like To Run In Fullscreen Mode?\n" +
-                           loaderCaption + ": " + c.LoaderText() + "\n" + c.picture + ": " + pictureFailedText +
-                           "\n" + errorCaption + ": " + startFailedText + "\n";
+                           loaderReport + c.picture + ": " + pictureFailedText + "\n" + errorCaption + ": " +
+                           startFailedText + "\n";
     // Everything the program wrote that is a report, in its order.
     std::string log = ReadLog(logPath);
     std::string reports;
@@ -241,6 +241,55 @@ TEST_P(RejectedPicture, WithoutAScreenExactlyTheseReportsAppearInOrder) {
     }
     EXPECT_EQ(reports, expected) << "whole output:\n" << log;
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+}
+
+// Bytes a process has read from files and devices so far (rchar of /proc/PID/io); -1 when unknown.
+long BytesRead(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    long value = -1;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+
+// The font picture at the start of a 1 GB file (sparse; the rest reads as
+// zeros). The program starts and draws the frame rate with it, and reads from
+// the file no more than its headers call for.
+class LargePictureFile : public ProgramRun {
+protected:
+    void SetUp() override {
+        folder = MakeScratchFolderWithPictures("reliability");
+        ASSERT_FALSE(folder.empty());
+        ASSERT_EQ(truncate((folder + "/data/font.bmp").c_str(), off_t(1) << 30), 0);
+    }
+    void TearDown() override {
+        ProgramRun::TearDown();
+        RemoveScratchFolder(folder);
+    }
+    std::string folder;
+};
+
+// Everything the program reads besides the pictures (libraries, drivers,
+// their caches) stays well below this; the whole file would be 1 GB.
+const long readAllowanceBytes = 64L << 20;
+
+TEST_F(LargePictureFile, TheProgramStartsWithItAndReadsOnlyThePictureItself) {
+    ASSERT_NO_FATAL_FAILURE(Launch(screenWidth, screenHeight, folder));
+    ScreenWindow window = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    Image shot;
+    EXPECT_TRUE(ShotUntil(
+        [&](const Image& image) { return CountBright(image, window.x, window.y, window.x + 200, window.y + 40, 200) > 0; },
+        reactionSeconds, &shot))
+        << "no frame rate drawn with the font";
+    for (const ScreenWindow& shown : ListWindows(display))
+        EXPECT_EQ(shown.name, windowTitle) << "a box came up";
+    long read = BytesRead(program);
+    EXPECT_GE(read, 0);
+    EXPECT_LT(read, readAllowanceBytes);
+    std::cout << "the program read " << read << " bytes\n";
+    EXPECT_EQ(EndWithEscape(), 0);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.name; }

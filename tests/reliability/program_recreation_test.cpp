@@ -68,19 +68,22 @@ std::string Describe(const Holdings& holdings) {
     return text;
 }
 
-// Counts the opens and reads of the files in one folder, by file name.
+// Counts the opens of the files in one folder, by file name. The loader maps
+// a picture rather than reading it, which inotify does not see; every
+// creation opens each picture twice: to check that it opens, then to map it.
+// Closes are watched too, or inotify would fold the second open into the first.
 class FileWatch {
 public:
     explicit FileWatch(const std::string& folder) {
         descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (descriptor >= 0) inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_ACCESS);
+        if (descriptor >= 0) inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
     }
     ~FileWatch() {
         if (descriptor >= 0) close(descriptor);
     }
     bool Ready() const { return descriptor >= 0; }
-    // Takes the events that have come in; counts[name] is how often the file was opened and read.
-    void Take(std::map<std::string, int>& opened, std::map<std::string, int>& read) {
+    // Takes the events that have come in; opened[name] is how often the file was opened.
+    void Take(std::map<std::string, int>& opened) {
         alignas(inotify_event) char buffer[16384];
         ssize_t got;
         while ((got = ::read(descriptor, buffer, sizeof buffer)) > 0) {
@@ -88,7 +91,6 @@ public:
                 const inotify_event* event = reinterpret_cast<const inotify_event*>(at);
                 std::string name = event->len > 0 ? event->name : "";
                 if (event->mask & IN_OPEN) ++opened[name];
-                if (event->mask & IN_ACCESS) ++read[name];
                 at += sizeof(inotify_event) + event->len;
             }
         }
@@ -101,15 +103,9 @@ private:
 class ProgramRecreation : public ProgramRun {
 protected:
     void SetUp() override {
-        folder = MakeScratchFolder("reliability", true);
-        ASSERT_FALSE(folder.empty());
         // A private copy of the pictures: only this program's reads are seen.
-        for (const char* picture : {"data/font.bmp", "data/textura.bmp"}) {
-            std::error_code failed;
-            std::filesystem::copy_file(std::string(VELKARIN_SOURCE_DIR) + "/" + picture, folder + "/" + picture,
-                                       failed);
-            ASSERT_FALSE(failed) << picture;
-        }
+        folder = MakeScratchFolderWithPictures("reliability");
+        ASSERT_FALSE(folder.empty());
     }
     void TearDown() override {
         ProgramRun::TearDown();
@@ -128,15 +124,14 @@ protected:
         return ScreenWindow();
     }
 
-    // Waits until both pictures have been opened and read since the last call.
+    // Waits until both pictures have been checked and loaded since the last call.
     bool AwaitPicturesRead(FileWatch& watch) {
+        const int opensPerLoad = 2;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
-        std::map<std::string, int> opened, read;
+        std::map<std::string, int> opened;
         for (;;) {
-            watch.Take(opened, read);
-            if (opened["font.bmp"] > 0 && read["font.bmp"] > 0 && opened["textura.bmp"] > 0 &&
-                read["textura.bmp"] > 0)
-                return true;
+            watch.Take(opened);
+            if (opened["font.bmp"] >= opensPerLoad && opened["textura.bmp"] >= opensPerLoad) return true;
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

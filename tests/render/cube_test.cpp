@@ -41,8 +41,7 @@ protected:
     void SetUp() override {
         CubeTest::SetUp();
         ASSERT_FALSE(EnterScratchFolder("render", true).empty());
-        ASSERT_TRUE(WriteQuadrantPicture("data/textura.bmp", 8));
-        ASSERT_TRUE(WriteQuadrantPicture("data/font.bmp", 8));
+        ASSERT_TRUE(WriteBothPictures(8));
         ASSERT_TRUE(LoadTextures());
         glMatrixMode(GL_PROJECTION);
         glOrtho(-viewHalfSpan, viewHalfSpan, -viewHalfSpan, viewHalfSpan, -10.0, 10.0);

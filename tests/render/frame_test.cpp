@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -256,11 +258,15 @@ TEST_F(FrameTest, MeasuresTheRateFromTheTimerAndRestartsIt) {
     scriptedPerformanceCounter += 30000;  // time spent between start-up and the first frame
     Frame({});                            // 20 ms more
     EXPECT_FLOAT_EQ(framesPerSecond, 20.0f);
+    // The corner shows the rate of the frame it is drawn in, not the one before.
+    EXPECT_STREQ(frameRateText, "20.");
     Frame({});
     EXPECT_FLOAT_EQ(framesPerSecond, 50.0f);
+    EXPECT_STREQ(frameRateText, "50.");
     scriptedPerformanceCounter += 20000;
     Frame({});
     EXPECT_FLOAT_EQ(framesPerSecond, 25.0f);
+    EXPECT_STREQ(frameRateText, "25.");
 }
 
 // Two readings in one tick of the millisecond clock: an infinite rate,
@@ -335,20 +341,159 @@ TEST_F(FrameTest, SpinWrapsAtAFullTurn) {
     EXPECT_NEAR(spinAngle, 10.0f, 0.05f);
 }
 
-// The cubes are drawn turned by the spin angle in force during the frame.
-// Turned by 45 degrees a vertical edge faces the viewer: its corner normals
-// point at the eye and it is lit more brightly than the unturned face, while
-// the corners at the silhouette, turned sideways, get little light.
-TEST_F(FrameTest, CubesAreDrawnTurnedBySpinAngle) {
+// A camera placed and turned to look straight at one face of one cube, 5 units
+// away from its centre: where the face's red quarter and centre lie, and
+// which ways point toward the camera and to its right in the scene.
+struct ViewCase {
+    const char* name;
+    Camera camera;
+    double cube[3];      // the cube's centre
+    double toward[3];    // from the cube's centre toward the camera
+    double right[3];     // to the camera's right
+    double redQuarter[3];
+    double distance;     // from the eye to the face, along the line of sight
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
+// Camera fields: pitch, yaw, x, y, z.
+const ViewCase viewCases[] = {
+    {"FromTheStart", {0.0f, 0.0f, 0.0f, 0.0f, cameraZ}, {2, 2, -4}, {0, 0, 1}, {1, 0, 0}, {1.5, 1.5, -3}, 8.0},
+    {"MovedCloser", {0.0f, 0.0f, 2.0f, 2.0f, 2.0f}, {2, 2, -4}, {0, 0, 1}, {1, 0, 0}, {1.5, 1.5, -3}, 5.0},
+    {"TurnedRight", {0.0f, 90.0f, -13.0f, 2.0f, -4.0f}, {-6, 2, -4}, {-1, 0, 0}, {0, 0, 1}, {-7, 1.5, -4.5}, 6.0},
+    {"TurnedLeft", {0.0f, -90.0f, 12.0f, 2.0f, -4.0f}, {6, 2, -4}, {1, 0, 0}, {0, 0, -1}, {7, 1.5, -3.5}, 5.0},
+    {"LookingDown", {90.0f, 0.0f, 2.0f, 8.0f, -4.0f}, {2, 2, -4}, {0, 1, 0}, {1, 0, 0}, {1.5, 3, -3.5}, 5.0},
+    {"TurnedBack", {0.0f, 180.0f, -2.0f, -2.0f, -40.0f}, {-2, -2, -32}, {0, 0, -1}, {-1, 0, 0}, {-1.5, -2.5, -33}, 7.0},
+};
+
+class FrameViewTest : public FrameTest, public ::testing::WithParamInterface<ViewCase> {
+protected:
+    // The scene point at the given offsets from the cube's centre: toward the
+    // camera and to its right.
+    static Rgb CubeColour(const Image& image, const ViewCase& c, double toward, double right) {
+        double point[3];
+        for (int axis = 0; axis < 3; ++axis) point[axis] = c.cube[axis] + toward * c.toward[axis] + right * c.right[axis];
+        return SceneColour(image, point[0], point[1], point[2]);
+    }
+};
+
+// The light travels with the camera and the fog follows the eye's distance:
+// whichever face the camera looks straight at is lit as the start view's
+// front face and fogged by its own distance.
+TEST_P(FrameViewTest, TheFaceInViewIsLitFromTheEyeAndFoggedByItsDistance) {
+    const ViewCase& c = GetParam();
+    camera = c.camera;
+    Image image = Frame({});
+    Rgb red = SceneColour(image, c.redQuarter[0], c.redQuarter[1], c.redQuarter[2]);
+    EXPECT_PRED3(Near, red, Fogged(frontLight, 0, 0, FogFactor(GL_EXP, c.distance)), tolerance) << ToString(red);
+    // The same with the linear equation, whose share changes more with distance.
+    Image linear = Frame({linear3});
+    red = SceneColour(linear, c.redQuarter[0], c.redQuarter[1], c.redQuarter[2]);
+    EXPECT_PRED3(Near, red, Fogged(frontLight, 0, 0, FogFactor(GL_LINEAR, c.distance)), tolerance) << ToString(red);
+}
+
+// The cubes are drawn turned by the spin angle in force during the frame,
+// about their own vertical axes, whichever way the camera looks. Turned by
+// 45 degrees a vertical edge faces the camera: its corner normals point at
+// the eye and it is lit more brightly than the unturned face, while the
+// corners at the silhouette, turned sideways, get little light.
+class SpinViewTest : public FrameViewTest {};
+
+TEST_P(SpinViewTest, CubesAreDrawnTurnedBySpinAngle) {
+    const ViewCase& c = GetParam();
+    camera = c.camera;
     Image unturned = Frame({'T'});
     spinAngle = 45.0f;
     Image turned = Frame({'T'});
-    const double edgeZ = -4.0 + std::sqrt(2.0);
-    Rgb face = SceneColour(unturned, 2.0, 2.0, -3.0), edge = SceneColour(turned, 2.0, 2.0, edgeZ);
+    Rgb face = CubeColour(unturned, c, 1.0, 0.0), edge = CubeColour(turned, c, std::sqrt(2.0), 0.0);
     EXPECT_GT(edge.r, face.r + 10) << ToString(face) << " " << ToString(edge);
     for (double side : {-1.2, 1.2}) {
-        Rgb silhouette = SceneColour(turned, 2.0 + side, 2.0, -3.8);
+        Rgb silhouette = CubeColour(turned, c, 0.2, side);
         EXPECT_GT(edge.r, silhouette.r + 20) << side << " " << ToString(silhouette);
+    }
+}
+
+std::string ViewName(const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; }
+
+// Seen from above, the spin turns the face in view, not an edge, toward the camera.
+std::vector<ViewCase> SideViews() {
+    std::vector<ViewCase> side;
+    for (const ViewCase& c : viewCases)
+        if (c.toward[1] == 0) side.push_back(c);
+    return side;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, FrameViewTest, ::testing::ValuesIn(viewCases), ViewName);
+INSTANTIATE_TEST_SUITE_P(Views, SpinViewTest, ::testing::ValuesIn(SideViews()), ViewName);
+
+// The vertices of the first polygon a frame draws, in window coordinates,
+// read back through GL's feedback mode.
+std::vector<std::array<double, 3>> FirstPolygonOfFrame() {
+    std::vector<GLfloat> buffer(1 << 18);
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    scriptedPerformanceCounter += 20000;
+    DrawFrame();
+    GLint used = glRenderMode(GL_RENDER);
+    std::vector<std::array<double, 3>> vertices;
+    for (GLint at = 0; at < used;) {
+        GLenum token = GLenum(buffer[at]);
+        if (token == GL_POLYGON_TOKEN) {
+            int count = int(buffer[at + 1]);
+            for (int vertex = 0; vertex < count; ++vertex) {
+                const GLfloat* v = &buffer[at + 2 + 3 * vertex];
+                vertices.push_back({v[0], v[1], v[2]});
+            }
+            break;
+        }
+        // Points, line ends and pixel positions carry one vertex, a pass-through one value.
+        at += token == GL_PASS_THROUGH_TOKEN ? 2 : token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN ? 7 : 4;
+    }
+    return vertices;
+}
+
+// The spin advances after the cubes: a frame draws them turned by the angle
+// it found, and the next frame by that angle and one step more.
+TEST_F(FrameTest, SpinAdvancesAfterTheCubesAreDrawn) {
+    spinAngle = 30.0f;
+    // Where the first cube's corners land, turned by the given angle, for the
+    // view the frame leaves loaded.
+    auto corners = [](float angle) {
+        std::vector<std::array<double, 3>> projected;
+        GLdouble model[16], projection[16];
+        GLint viewport[4];
+        glPushMatrix();
+        glTranslatef(-6.0f, -2.0f, -32.0f);
+        glRotatef(angle, 0.0f, 1.0f, 0.0f);
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glPopMatrix();
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        for (double x : {-1.0, 1.0})
+            for (double y : {-1.0, 1.0})
+                for (double z : {-1.0, 1.0}) {
+                    std::array<double, 3> window;
+                    gluProject(x, y, z, model, projection, viewport, &window[0], &window[1], &window[2]);
+                    projected.push_back(window);
+                }
+        return projected;
+    };
+    // How far a vertex lies from the nearest corner, in pixels.
+    auto offCorners = [](const std::array<double, 3>& vertex, const std::vector<std::array<double, 3>>& at) {
+        double nearest = 1e9;
+        for (const std::array<double, 3>& corner : at)
+            nearest = std::min(nearest, std::hypot(vertex[0] - corner[0], vertex[1] - corner[1]));
+        return nearest;
+    };
+    for (float expected : {30.0f, 30.2f}) {
+        SCOPED_TRACE(expected);
+        std::vector<std::array<double, 3>> polygon = FirstPolygonOfFrame();
+        ASSERT_GE(polygon.size(), 3u);
+        std::vector<std::array<double, 3>> turned = corners(expected), stepFurther = corners(expected + 0.2f);
+        // A step of the spin moves the corners by some hundredths of a pixel
+        // here; GL places them to within a thousandth.
+        ASSERT_GT(offCorners(turned[0], stepFurther), 0.03);
+        for (const std::array<double, 3>& vertex : polygon) EXPECT_LT(offCorners(vertex, turned), 0.003);
     }
 }
 

@@ -1,5 +1,6 @@
 // tests/shell/main_loop_test.cpp -- WinMain: the start question, the idle step, Escape, F1, quitting
 #include "platform/scripted/scripted.h"
+#include "motion/motion.h"
 #include "render/render.h"
 #include "shared/keys.h"
 #include "shared/scene.h"
@@ -111,6 +112,43 @@ TEST(WinMain, F1RecreatesInTheOtherModeOncePerIdleStep) {
     EXPECT_FALSE(fullscreen);
     // Every creation hid the cursor once and every tear-down showed it once.
     EXPECT_EQ(scriptedCursorCount, 0);
+}
+
+// F1 held down: the keyboard's auto-repeat switches again on every repeat,
+// and R held resets the camera again on every repeat, as on Windows.
+TEST(WinMain, HeldF1AndRSwitchAndResetAgainOnEveryRepeat) {
+    scriptedAnswers = {IDNO};
+    Lines creations;
+    std::vector<float> yawAfterRepeat;
+    scriptedOnIdle = [&](long polls) {
+        switch (polls) {
+            case 1: ScriptedKey(VK_F1, true); break;
+            case 3: ScriptedRepeatHeldKey(); break;
+            case 5:
+                ScriptedKey(VK_F1, false);
+                creations = ScriptedJournalOf({"CreateWindowExA"});
+                ScriptedKey('R', true);
+                break;
+            case 7:
+            case 9:
+                // Turned since the last reset; the repeat resets it again.
+                yawAfterRepeat.push_back(camera.yaw);
+                camera.yaw = 30.0f;
+                if (polls == 7) ScriptedRepeatHeldKey();
+                break;
+            case 11: ScriptedKey('R', false); break;
+            case 13: ScriptedKey(VK_ESCAPE, true); break;
+        }
+    };
+    camera.yaw = 30.0f;
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(creations, (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639",
+                                "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600",
+                                "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639"}));
+    // The press reset the turned camera, the repeat reset it again, and
+    // without a further repeat the turn stays.
+    EXPECT_EQ(yawAfterRepeat, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(camera.yaw, 30.0f);
 }
 
 TEST(WinMain, EscapeAndF1TogetherRecreateThenQuit) {

@@ -83,16 +83,34 @@ const Rgb lowerRightColour = {0, 255, 0};
 const Rgb upperLeftColour = {0, 0, 255};
 const Rgb upperRightColour = {255, 255, 0};
 
-bool WriteQuadrantPicture(const std::string& path, int size) {
+const Rgb fontLowerLeftColour = {0, 255, 255};
+const Rgb fontLowerRightColour = {255, 0, 255};
+const Rgb fontUpperLeftColour = {255, 255, 255};
+const Rgb fontUpperRightColour = {0, 0, 0};
+
+namespace {
+
+bool WriteQuadrants(const std::string& path, int size, Rgb lowerLeft, Rgb lowerRight, Rgb upperLeft, Rgb upperRight) {
     int half = size / 2;
-    return WriteBmp24(path, size, size, [half](int x, int y) {
-        if (y < half) return x < half ? lowerLeftColour : lowerRightColour;
-        return x < half ? upperLeftColour : upperRightColour;
+    return WriteBmp24(path, size, size, [=](int x, int y) {
+        if (y < half) return x < half ? lowerLeft : lowerRight;
+        return x < half ? upperLeft : upperRight;
     });
 }
 
+}  // namespace
+
+bool WriteQuadrantPicture(const std::string& path, int size) {
+    return WriteQuadrants(path, size, lowerLeftColour, lowerRightColour, upperLeftColour, upperRightColour);
+}
+
+bool WriteFontStandInPicture(const std::string& path, int size) {
+    return WriteQuadrants(path, size, fontLowerLeftColour, fontLowerRightColour, fontUpperLeftColour,
+                          fontUpperRightColour);
+}
+
 bool WriteBothPictures(int size) {
-    return WriteQuadrantPicture("data/font.bmp", size) && WriteQuadrantPicture("data/textura.bmp", size);
+    return WriteFontStandInPicture("data/font.bmp", size) && WriteQuadrantPicture("data/textura.bmp", size);
 }
 
 FileBytes SolidPicture24(int side, Rgb colour) {

@@ -42,8 +42,19 @@ extern const Rgb upperRightColour;
 // Writes a size x size picture of the four quadrant colours.
 bool WriteQuadrantPicture(const std::string& path, int size);
 
-// Writes both pictures the program reads (data/font.bmp, data/textura.bmp)
-// into the working directory, each a quadrant picture of size x size.
+// The font stand-in's four quadrants: none of them is a colour of the
+// quadrant picture, so a texture that shows the wrong picture shows it.
+extern const Rgb fontLowerLeftColour;
+extern const Rgb fontLowerRightColour;
+extern const Rgb fontUpperLeftColour;
+extern const Rgb fontUpperRightColour;
+
+// Writes a size x size picture of the font stand-in's four quadrant colours.
+bool WriteFontStandInPicture(const std::string& path, int size);
+
+// Writes both pictures the program reads into the working directory, two
+// different pictures of size x size: data/textura.bmp the quadrant picture,
+// data/font.bmp the font stand-in.
 bool WriteBothPictures(int size);
 
 // Byte offsets of the fields a malformed picture gets wrong.

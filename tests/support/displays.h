@@ -12,5 +12,18 @@ typedef struct _XDisplay Display;
 // and "xrandr --addmode screen 800x600" do; false when the server refuses.
 bool AddProgramModeToScreen(Display* display);
 
+// Adds a mode of width x height at 60 Hz to the screen's first output, as
+// "xrandr --newmode" and "--addmode" do; false when the server refuses.
+bool AddModeToScreen(Display* display, int width, int height);
+
+// The size of the mode the screen's first output shows now (asked of the
+// server, not taken from what Xlib last heard); false when it shows none.
+bool CurrentModeSize(Display* display, int* width, int* height);
+
+// Switches the screen's first output to its mode of width x height and the
+// screen to that size, as a user's "xrandr -s WIDTHxHEIGHT" does; false when
+// the output has no such mode or the server refuses.
+bool SwitchScreenMode(Display* display, int width, int height);
+
 // The name (":N") of a display with no server behind it: no socket of that number exists.
 std::string UnservedDisplay();

@@ -1,4 +1,4 @@
-// tests/support/process_usage.cpp -- reads a process's resident memory and descriptor count from /proc
+// tests/support/process_usage.cpp -- reads a process's resident memory, descriptor count and processor time from /proc
 #include "tests/support/process_usage.h"
 
 #include <dirent.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -36,4 +37,19 @@ int OpenDescriptorCount(pid_t pid) {
     if (pid == 0) --count;
     closedir(listing);
     return count;
+}
+
+double ProcessorSeconds(pid_t pid) {
+    std::ifstream stat(ProcPath(pid, "stat"));
+    std::string line;
+    if (!std::getline(stat, line)) return -1;
+    // The command name in parentheses may hold spaces; the fields after it are
+    // the state (3rd) and so on, user and system time the 14th and 15th, in clock ticks.
+    size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) return -1;
+    unsigned long long userTicks = 0, systemTicks = 0;
+    if (std::sscanf(line.c_str() + nameEnd + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &userTicks,
+                    &systemTicks) != 2)
+        return -1;
+    return double(userTicks + systemTicks) / double(sysconf(_SC_CLK_TCK));
 }

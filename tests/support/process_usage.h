@@ -1,4 +1,4 @@
-// tests/support/process_usage.h -- what a process holds: resident memory and open file descriptors
+// tests/support/process_usage.h -- what a process holds and uses: resident memory, open file descriptors, processor time
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +11,10 @@ long ResidentKilobytes(pid_t pid = 0);
 // they cannot be listed. For this process the descriptor used for the
 // listing itself is not counted.
 int OpenDescriptorCount(pid_t pid = 0);
+
+// Processor time the process has used so far, user and system together, in
+// seconds; -1 when it cannot be read. pid 0 is this process.
+double ProcessorSeconds(pid_t pid = 0);
 
 // Whether growth of resident memory tells of a leak in this build. A build with
 // AddressSanitizer (the tests and the program under test are built alike) keeps

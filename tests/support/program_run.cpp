@@ -57,14 +57,27 @@ void RemoveOldArtifacts() {
 
 void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& directory) {
     RemoveOldArtifacts();
-    server = StartDesktop(screenWidth, screenHeight, windowManager, desktopExtras);
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start with window manager "
-                                         << WindowManagerName(windowManager);
-    display = OpenScreen(server.display, reactionSeconds);
-    ASSERT_NE(display, nullptr) << "cannot connect to " << server.display;
+    std::vector<std::string> environment;
+    if (IsWaylandDesktop(windowManager)) {
+        std::string why;
+        bed = StartWaylandBed(screenWidth, screenHeight, &why);
+        ASSERT_FALSE(bed.outer.display.empty()) << "the Wayland bed did not start: " << why;
+        display = OpenBedScreen(bed, reactionSeconds);
+        ASSERT_NE(display, nullptr) << "cannot connect to Xwayland " << bed.xwayland;
+        server.display = bed.xwayland;
+        environment = BedClientEnvironment(bed);
+        if (windowManager == WindowManager::westonNative) environment.push_back("SDL_VIDEODRIVER=wayland");
+    } else {
+        server = StartDesktop(screenWidth, screenHeight, windowManager, desktopExtras);
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start with window manager "
+                                             << WindowManagerName(windowManager);
+        display = OpenScreen(server.display, reactionSeconds);
+        ASSERT_NE(display, nullptr) << "cannot connect to " << server.display;
+        environment.push_back("DISPLAY=" + server.display);
+    }
     logPath = ArtifactBase() + ".log";
-    std::vector<std::string> environment = programEnvironment;
-    environment.push_back("DISPLAY=" + server.display);
+    // The test's own entries come last, so that they can change the desktop's.
+    environment.insert(environment.end(), programEnvironment.begin(), programEnvironment.end());
     environment.push_back(noAccessibilityBus);
     program = StartChild({{VELKARIN_BINARY}, directory, environment, logPath, false});
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
@@ -199,7 +212,9 @@ void ProgramRun::TearDown() {
             std::cerr << "screenshot at failure: " << SaveScreenshot(lastShot, base + ".failure") << "\n";
         for (const auto& [label, image] : keptShots)
             std::cerr << "screenshot \"" << label << "\": " << SaveScreenshot(image, base + "." + label) << "\n";
-        if (display != nullptr) std::cerr << "windows at the end:\n" << DescribeWindows(display);
+        if (display != nullptr && !bed.compositorKilled)
+            std::cerr << "windows at the end:\n" << DescribeWindows(display);
+        if (bed.weston > 0) std::cerr << "weston's scene graph at the end:\n" << DescribeBed(bed);
         std::ifstream log(logPath);
         std::stringstream text;
         text << log.rdbuf();
@@ -209,7 +224,11 @@ void ProgramRun::TearDown() {
         EndChild(program);
         program = -1;
     }
-    CloseScreen(display);
+    if (BedOfScreen(display) != nullptr)
+        CloseBedScreen(display);
+    else
+        CloseScreen(display);
     display = nullptr;
+    StopWaylandBed(bed);
     StopXvfb(server);
 }

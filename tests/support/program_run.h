@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/wayland_bed.h"
 #include "tests/support/x_screen.h"
 #include "tests/support/xvfb.h"
 
@@ -32,8 +33,10 @@ extern const double reactionSeconds;
 class ProgramRun : public ::testing::Test {
 protected:
     // Starts an X server of screenWidth x screenHeight with windowManager running
-    // in it, and the program in directory with programEnvironment added to its
-    // environment; fails the test when either does not come up.
+    // in it (or, for a Wayland desktop, the Wayland bed with an output of that
+    // size, the program a client of it), and the program in directory with
+    // programEnvironment added to its environment; fails the test when either
+    // does not come up.
     void Launch(int screenWidth, int screenHeight, const std::string& directory = VELKARIN_SOURCE_DIR);
 
     // Starts the program with no X display at all and environment added, its
@@ -90,7 +93,9 @@ protected:
     // When set (width > 0), the rectangle of the screen Shot() takes, in root
     // coordinates: a test that reads the scene sets it to the render window's client area.
     ScreenWindow shotArea;
+    // The X server; in the Wayland bed only its display is set, Xwayland's.
     XServer server;
+    WaylandBed bed;
     Display* display = nullptr;
     pid_t program = -1;
     std::string logPath;

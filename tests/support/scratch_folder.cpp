@@ -27,6 +27,20 @@ std::string MakeScratchFolder(const std::string& purpose, bool withData) {
     return pattern;
 }
 
+std::string MakeScratchFolderWithPictures(const std::string& purpose) {
+    std::string folder = MakeScratchFolder(purpose, true);
+    if (folder.empty()) return "";
+    for (const char* picture : {"data/font.bmp", "data/textura.bmp"}) {
+        std::error_code failed;
+        std::filesystem::copy_file(std::string(VELKARIN_SOURCE_DIR) + "/" + picture, folder + "/" + picture, failed);
+        if (failed) {
+            RemoveScratchFolder(folder);
+            return "";
+        }
+    }
+    return folder;
+}
+
 void RemoveScratchFolder(const std::string& path) {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);

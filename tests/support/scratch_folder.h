@@ -8,6 +8,10 @@
 // Returns its path, empty on failure.
 std::string MakeScratchFolder(const std::string& purpose, bool withData = false);
 
+// Makes a scratch folder as MakeScratchFolder does, with a private copy of the
+// program's two pictures in its data/ folder. Returns its path, empty on failure.
+std::string MakeScratchFolderWithPictures(const std::string& purpose);
+
 // Removes a folder and everything in it; an empty path is ignored.
 void RemoveScratchFolder(const std::string& path);
 

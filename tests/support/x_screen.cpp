@@ -1,6 +1,7 @@
 // tests/support/x_screen.cpp -- window tree walks, XTEST input and root screenshots on a private X server
 #include "tests/support/x_screen.h"
 
+#include "tests/support/wayland_bed.h"
 #include "tests/support/x_properties.h"
 
 #include <X11/Xatom.h>
@@ -110,6 +111,33 @@ void Walk(Display* display, Window parent, Window frame, std::vector<ScreenWindo
     if (children != nullptr) XFree(children);
 }
 
+// Where a screen's input goes: in the Wayland bed through the outer server, whose
+// keyboard weston's window takes; otherwise the screen itself.
+Display* InputScreen(Display* display) {
+    WaylandBed* bed = BedOfScreen(display);
+    return bed != nullptr ? bed->user : display;
+}
+
+// The bed's Wayland window of this id, if weston shows it now.
+bool FindWaylandWindow(Display* display, Window id, ScreenWindow* found) {
+    WaylandBed* bed = BedOfScreen(display);
+    if (bed == nullptr) return false;
+    for (const ScreenWindow& window : ListWaylandWindows(*bed))
+        if (window.id == id) {
+            if (found != nullptr) *found = window;
+            return true;
+        }
+    return false;
+}
+
+// In the bed a window gets the keyboard as from a user: a click on it.
+void ClickToFocus(WaylandBed& bed, int x, int y) {
+    PlaceBedPointer(bed, x, y);
+    XTestFakeButtonEvent(bed.user, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(bed.user, Button1, False, CurrentTime);
+    XSync(bed.user, False);
+}
+
 int ChannelOf(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     int shift = 0;
@@ -147,7 +175,20 @@ std::vector<ScreenWindow> ListWindows(Display* display) {
     Walk(display, DefaultRootWindow(display), 0, found);
     XUngrabServer(display);
     XSync(display, False);
-    return found;
+    WaylandBed* bed = BedOfScreen(display);
+    if (bed == nullptr) return found;
+    // In the bed an X window counts once weston shows it where Xwayland has it
+    // (weston places it after it is mapped); weston's own windows lie above.
+    BedScene scene = ReadBedScene(*bed);
+    std::vector<ScreenWindow> placed;
+    for (const ScreenWindow& window : found)
+        for (const ScreenWindow& view : scene.xwaylandViews)
+            if (view.name == window.name && view.x == window.frameX && view.y == window.frameY) {
+                placed.push_back(window);
+                break;
+            }
+    placed.insert(placed.end(), scene.waylandWindows.rbegin(), scene.waylandWindows.rend());
+    return placed;
 }
 
 std::vector<ScreenWindow> FindWindows(Display* display, const std::string& name) {
@@ -177,7 +218,11 @@ bool WaitForWindowGone(Display* display, Window id, double timeoutSeconds) {
     auto deadline = DeadlineAfter(timeoutSeconds);
     for (;;) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, id, &attributes) == 0 || attributes.map_state != IsViewable) return true;
+        if (IsWaylandWindow(id)) {
+            if (!FindWaylandWindow(display, id, nullptr)) return true;
+        } else if (XGetWindowAttributes(display, id, &attributes) == 0 || attributes.map_state != IsViewable) {
+            return true;
+        }
         if (Clock::now() > deadline) return false;
         std::this_thread::sleep_for(pollInterval);
     }
@@ -194,6 +239,8 @@ bool WaitForWindowGone(Display* display, const std::string& name, double timeout
 
 ScreenWindow ClientArea(Display* display, const ScreenWindow& window) {
     ScreenWindow client = window;
+    // A Wayland surface is its own client area; its decorations are sub-surfaces beside it.
+    if (IsWaylandWindow(window.id)) return client;
     long largest = 0;
     Window rootReturn = 0, parentReturn = 0;
     Window* children = nullptr;
@@ -235,6 +282,11 @@ bool WindowAsksForFrame(Display* display, Window id) {
     // The hint is five longs: flags, functions, decorations, input mode, status;
     // flag bit 1 says the decorations field is valid.
     const long decorationsValid = 1L << 1;
+    // A Wayland window is framed when decorations are drawn beside its surface.
+    ScreenWindow wayland;
+    if (IsWaylandWindow(id))
+        return FindWaylandWindow(display, id, &wayland) &&
+               (wayland.frameWidth > wayland.width || wayland.frameHeight > wayland.height);
     std::vector<long> fields =
         ReadProperty32(display, id, XInternAtom(display, "_MOTIF_WM_HINTS", False), AnyPropertyType, 5);
     bool framed = true;
@@ -246,17 +298,26 @@ Window FocusedWindow(Display* display) {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
+    // Weston gives Xwayland's focus to none of its windows while one of its own
+    // has the keyboard, which is the one it raised last: its topmost.
+    WaylandBed* bed = BedOfScreen(display);
+    if (bed != nullptr && (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display))) {
+        std::vector<ScreenWindow> wayland = ListWaylandWindows(*bed);
+        focus = wayland.empty() ? None : wayland.front().id;
+    }
     return focus;
 }
 
 void PressKey(Display* display, KeySym key) {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
-    XSync(display, False);
+    Display* input = InputScreen(display);
+    XTestFakeKeyEvent(input, XKeysymToKeycode(input, key), True, CurrentTime);
+    XSync(input, False);
 }
 
 void ReleaseKey(Display* display, KeySym key) {
-    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
-    XSync(display, False);
+    Display* input = InputScreen(display);
+    XTestFakeKeyEvent(input, XKeysymToKeycode(input, key), False, CurrentTime);
+    XSync(input, False);
 }
 
 void TapKey(Display* display, KeySym key) {
@@ -266,16 +327,19 @@ void TapKey(Display* display, KeySym key) {
 }
 
 void PressButton(Display* display, unsigned button) {
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XSync(display, False);
+    Display* input = InputScreen(display);
+    XTestFakeButtonEvent(input, button, True, CurrentTime);
+    XSync(input, False);
 }
 
 void ReleaseButton(Display* display, unsigned button) {
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
-    XSync(display, False);
+    Display* input = InputScreen(display);
+    XTestFakeButtonEvent(input, button, False, CurrentTime);
+    XSync(input, False);
 }
 
 void MovePointer(Display* display, int x, int y) {
+    if (WaylandBed* bed = BedOfScreen(display)) return PlaceBedPointer(*bed, x, y);
     // A warp, as a mouse's own motion never is absolute: XTEST's absolute
     // motion reaches raw-motion readers as the position itself, a jump no hand
     // makes. Crossing and motion events follow a warp as they follow a hand.
@@ -284,11 +348,14 @@ void MovePointer(Display* display, int x, int y) {
 }
 
 void NudgePointer(Display* display, int dx, int dy) {
+    if (WaylandBed* bed = BedOfScreen(display)) return NudgeBedPointer(*bed, dx, dy);
     XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
     XSync(display, False);
 }
 
 void FocusWindow(Display* display, const ScreenWindow& window) {
+    if (WaylandBed* bed = BedOfScreen(display))
+        return ClickToFocus(*bed, window.x + window.width / 2, window.y + window.height / 2);
     // With no window manager nobody else gives the focus; with one, raising the
     // frame is what a click on it would do as well.
     if (window.frame != 0) XRaiseWindow(display, window.frame);
@@ -297,6 +364,7 @@ void FocusWindow(Display* display, const ScreenWindow& window) {
 }
 
 void FocusWindow(Display* display, const ScreenWindow& window, int x, int y) {
+    if (WaylandBed* bed = BedOfScreen(display)) return ClickToFocus(*bed, window.x + x, window.y + y);
     // With no window manager the focus follows the pointer; setting it as well
     // makes the keys land even if the window is not under the pointer.
     MovePointer(display, window.x + x, window.y + y);
@@ -304,6 +372,11 @@ void FocusWindow(Display* display, const ScreenWindow& window, int x, int y) {
 }
 
 void SendCloseRequest(Display* display, Window id) {
+    // Only the compositor asks a Wayland window to close: its close button does.
+    if (IsWaylandWindow(id)) {
+        if (WaylandBed* bed = BedOfScreen(display)) ClickCloseButton(*bed, id);
+        return;
+    }
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = id;
@@ -318,7 +391,8 @@ void SendCloseRequest(Display* display, Window id) {
 bool WaitForFocus(Display* display, Window id, double timeoutSeconds) {
     auto deadline = DeadlineAfter(timeoutSeconds);
     for (;;) {
-        for (Window focus = FocusedWindow(display); focus != None && focus != PointerRoot;) {
+        if (IsWaylandWindow(id) && FocusedWindow(display) == id) return true;
+        for (Window focus = FocusedWindow(display); focus != None && focus != PointerRoot && !IsWaylandWindow(focus);) {
             if (focus == id) return true;
             Window root = 0, parent = 0;
             Window* children = nullptr;
@@ -353,6 +427,9 @@ bool AnswerBox(Display* display, const std::string& caption, KeySym key, double 
 Image TakeScreenshot(Display* display, int x, int y, int width, int height) {
     Image image;
     if (width <= 0 || height <= 0) return image;
+    // The bed's output is weston's window on the outer server.
+    if (WaylandBed* bed = BedOfScreen(display))
+        return TakeScreenshot(bed->user, bed->outputX + x, bed->outputY + y, width, height);
     XImage* shot = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes,
                              ZPixmap);
     if (shot == nullptr) return image;
@@ -384,6 +461,7 @@ Image TakeScreenshot(Display* display, int x, int y, int width, int height) {
 }
 
 Image TakeScreenshot(Display* display) {
+    if (WaylandBed* bed = BedOfScreen(display)) return TakeScreenshot(display, 0, 0, bed->width, bed->height);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, DefaultRootWindow(display), &attributes) == 0) return Image();
     return TakeScreenshot(display, 0, 0, attributes.width, attributes.height);

@@ -1,4 +1,8 @@
 // tests/support/x_screen.h -- looks at and drives an X screen from outside: windows, real input, screenshots
+//
+// The same functions drive the Wayland bed (tests/support/wayland_bed.h) on a
+// connection that OpenBedScreen made: there they see weston's windows too and
+// give input and take pictures as a user of that desktop does.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -147,6 +147,8 @@ std::vector<std::string> ManagerCommand(XServer& server, WindowManager manager) 
         return {"twm", "-f", server.managerConfigPath};
     case WindowManager::awesome: return {"awesome"};
     case WindowManager::matchbox: return {"matchbox-window-manager", "-use_titlebar", "yes"};
+    case WindowManager::weston:
+    case WindowManager::westonNative:
     case WindowManager::none: break;
     }
     return {};
@@ -279,8 +281,14 @@ const char* const terminalBesideTitle = "terminal beside";
 
 const char* WindowManagerName(WindowManager manager) {
     switch (manager) {
-    case WindowManager::openbox: return "openbox";
-    case WindowManager::icewm: return "icewm";
+    case WindowManager::openbox:
+        return "openbox";
+    case WindowManager::icewm:
+        return "icewm";
+    case WindowManager::weston:
+        return "weston";
+    case WindowManager::westonNative:
+        return "weston_native";
     case WindowManager::i3: return "i3";
     case WindowManager::fluxbox: return "fluxbox";
     case WindowManager::xfwm4: return "xfwm4";
@@ -289,15 +297,20 @@ const char* WindowManagerName(WindowManager manager) {
     case WindowManager::twm: return "twm";
     case WindowManager::awesome: return "awesome";
     case WindowManager::matchbox: return "matchbox";
-    case WindowManager::none: break;
+    case WindowManager::none:
+        break;
     }
     return "none";
+}
+
+bool IsWaylandDesktop(WindowManager manager) {
+    return manager == WindowManager::weston || manager == WindowManager::westonNative;
 }
 
 XServer StartXvfb(int width, int height, int depth, WindowManager manager) {
     XServer server = StartServer(width, height, depth);
     server.windowManager = manager;
-    if (server.display.empty() || manager == WindowManager::none) return server;
+    if (server.display.empty() || manager == WindowManager::none || IsWaylandDesktop(manager)) return server;
     if (!StartManager(server, manager)) StopXvfb(server);
     return server;
 }
@@ -315,7 +328,7 @@ XServer StartDesktop(int width, int height, WindowManager manager, const Desktop
         if (display != nullptr) XCloseDisplay(display);
     }
     if (ready && !extras.keyboardLayout.empty()) ready = SetKeyboardLayout(server, extras);
-    if (ready && manager != WindowManager::none) ready = StartManager(server, manager);
+    if (ready && manager != WindowManager::none && !IsWaylandDesktop(manager)) ready = StartManager(server, manager);
     if (ready && extras.terminalBeside) ready = OpenTerminal(server);
     if (!ready) StopXvfb(server);
     return server;

@@ -4,12 +4,32 @@
 #include <string>
 #include <sys/types.h>
 
-// The window managers a test can run its X server with: Debian's floating,
-// tiling and older ones.
-enum class WindowManager { none, openbox, icewm, i3, fluxbox, xfwm4, metacity, fvwm, twm, awesome, matchbox };
+// The window managers a test can run its X server with (Debian's floating,
+// tiling and older ones), and the Wayland desktops a test runs in the Wayland
+// bed (tests/support/wayland_bed.h): weston, where the program takes SDL's
+// default video driver (X11, through Xwayland) and GTK's (Wayland), and
+// westonNative, where SDL is asked for Wayland.
+enum class WindowManager {
+    none,
+    openbox,
+    icewm,
+    weston,
+    westonNative,
+    i3,
+    fluxbox,
+    xfwm4,
+    metacity,
+    fvwm,
+    twm,
+    awesome,
+    matchbox
+};
 
-// The manager's program name ("none" for none), for test names and messages.
+// The manager's program name ("none" for none; "weston_native" for the
+// native run), for test names and messages.
 const char* WindowManagerName(WindowManager manager);
+// True for the desktops of the Wayland bed, which StartXvfb does not start.
+bool IsWaylandDesktop(WindowManager manager);
 
 // What a desktop has besides its window manager.
 struct DesktopExtras {

@@ -1,9 +1,9 @@
 #!/bin/bash
-# tests/wine/make_prefix.sh -- prepares the Wine prefix and the Slovak locale that every Wine test copies
+# tests/wine/make_prefix.sh -- prepares the Wine prefix and the Slovak and Western locales that every Wine test copies
 #
 # Usage: make_prefix.sh FOLDER. Makes FOLDER/prefix (booted, no window
-# manager expected) and FOLDER/locale/sk_SK.UTF-8 (Wine takes its ANSI code
-# page, Windows-1250 here, from the locale it runs in).
+# manager expected) and FOLDER/locale/sk_SK.UTF-8 and en_US.UTF-8 (Wine takes
+# its ANSI code page, Windows-1250 and Windows-1252 here, from the locale it runs in).
 set -euo pipefail
 folder=$1
 
@@ -11,10 +11,12 @@ rm -rf "$folder"
 mkdir -p "$folder/locale"
 
 # The locale data goes under the build folder, so no root rights are needed.
-if ! localedef -i sk_SK -f UTF-8 "$folder/locale/sk_SK.UTF-8" || [ ! -e "$folder/locale/sk_SK.UTF-8/LC_CTYPE" ]; then
-    echo "make_prefix.sh: cannot make the sk_SK.UTF-8 locale (is the Debian package 'locales' installed?)" >&2
-    exit 1
-fi
+for locale in sk_SK en_US; do
+    if ! localedef -i $locale -f UTF-8 "$folder/locale/$locale.UTF-8" || [ ! -e "$folder/locale/$locale.UTF-8/LC_CTYPE" ]; then
+        echo "make_prefix.sh: cannot make the $locale.UTF-8 locale (is the Debian package 'locales' installed?)" >&2
+        exit 1
+    fi
+done
 
 export WINEPREFIX=$folder/prefix
 export WINEDEBUG=-all

@@ -19,8 +19,6 @@ namespace {
 // would be offered for download, and the menu builder writes into $HOME.
 const char wineDebugChannels[] = "WINEDEBUG=-all,trace+msgbox";
 const char wineDllOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d";
-// A Slovak locale gives Wine the Windows-1250 ANSI code page.
-const char slovakLocale[] = "LC_ALL=sk_SK.UTF-8";
 const char messageBoxTraceMark[] = "trace:msgbox:MSGBOX_OnInit L\"";
 
 std::vector<std::string> WineEnvironment(const WineRun& run) {
@@ -28,7 +26,7 @@ std::vector<std::string> WineEnvironment(const WineRun& run) {
             wineDebugChannels,
             wineDllOverrides,
             "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
-            slovakLocale,
+            "LC_ALL=" + run.locale,
             "DISPLAY=" + run.server.display};
 }
 

@@ -18,12 +18,16 @@ struct WineRun {
     std::string prefix;   // WINEPREFIX of this run
     std::string logPath;  // Wine's standard output and error, with the message-box trace
     pid_t pid = -1;
+    // The locale Wine runs in, which gives it its ANSI code page: Slovak
+    // (Windows-1250, the program's own), or westernLocale (Windows-1252).
+    std::string locale = slovakLocale;
+    static constexpr const char* slovakLocale = "sk_SK.UTF-8";
+    static constexpr const char* westernLocale = "en_US.UTF-8";
 };
 
 // Starts a width x height screen, lays out the run's folder named name as a
 // Windows user would (velkarin.exe beside data/, or without data/ when
-// withData is false) and starts the program in it under Wine, in the Slovak
-// locale so that the program's Windows-1250 texts read as they are meant.
+// withData is false) and starts the program in it under Wine, in run.locale.
 // False (with the reason in *why) when any part could not be started.
 bool StartVelkarin(WineRun& run, const std::string& name, int width, int height, bool withData, std::string* why);
 

@@ -332,7 +332,12 @@ INSTANTIATE_TEST_SUITE_P(Answers, WineModeFailure,
                          ::testing::Values(FallbackCase{"Yes", true}, FallbackCase{"No", false}),
                          [](const ::testing::TestParamInfo<FallbackCase>& info) { return info.param.name; });
 
-TEST_F(WineProgram, WithoutDataBothPicturesAreReportedThenTheStartFails) {
+// The texts are Windows-1250 on every system: under a Western code page
+// (Windows-1252) the boxes read as they do under the Slovak one.
+class WineWithoutData : public WineProgram, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WineWithoutData, BothPicturesAreReportedThenTheStartFails) {
+    run.locale = GetParam();
     Start(largeWidth, largeHeight, false);
     Answer(startCaption, startQuestion, noKey);
     Answer("data/font.bmp", pictureFailureText, okKey);
@@ -345,5 +350,10 @@ TEST_F(WineProgram, WithoutDataBothPicturesAreReportedThenTheStartFails) {
                                          FromWindows1250(pictureFailureText), FromWindows1250(initFailureText)};
     EXPECT_EQ(MessageBoxTexts(run), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, WineWithoutData, ::testing::Values(WineRun::slovakLocale, WineRun::westernLocale),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
 
 }  // namespace

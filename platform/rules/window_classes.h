@@ -1,0 +1,38 @@
+// platform/rules/window_classes.h -- the registry of window classes as Win32 keeps it, for every layer of ours
+//
+// A layer's RegisterClassExA and UnregisterClassA are these calls (with what
+// the layer adds of its own, a journal or a failure a test asks for); its
+// windows keep the index of their class.
+#pragma once
+
+#include "platform/win32.h"
+
+constexpr int maxClasses = 8;
+constexpr int maxClassNameLength = 63;
+
+// One registered class: what a window made of it takes from it.
+struct WindowClass {
+    bool inUse;
+    char name[maxClassNameLength + 1];
+    HINSTANCE instance;
+    WNDPROC procedure;
+    HICON icon;
+};
+
+// The index of the class registered under name (compared without regard to
+// case) for instance, or -1 when there is none.
+int ClassIndexOf(LPCSTR name, HINSTANCE instance);
+// The class at an index ClassIndexOf gave; valid while it stays registered.
+const WindowClass& ClassAt(int classIndex);
+// Registers a class, as RegisterClassExA: its atom, or 0 when the record is
+// not filled in (its size, name or procedure), the name is too long, the name
+// is taken for that instance, or every slot is used.
+ATOM AddWindowClass(const WNDCLASSEXA* windowClass);
+// Unregisters a class, as UnregisterClassA: false when there is none of that
+// name for instance or a window of it still exists (ClassHasWindows).
+bool RemoveWindowClass(LPCSTR name, HINSTANCE instance);
+// Forgets every class, as at process start.
+void ResetWindowClasses();
+
+// What each layer defines: true while a window made of the class exists.
+bool ClassHasWindows(int classIndex);

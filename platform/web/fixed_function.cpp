@@ -1,0 +1,973 @@
+// platform/web/fixed_function.cpp -- the OpenGL 1.1 the program calls, drawn through one shader over WebGL
+//
+// What is kept here is the part of the fixed-function pipeline the program uses:
+// the two matrix stacks, immediate mode and display lists (geometry into WebGL
+// buffers, matrix operations replayed), one light with its material, the three
+// fog equations and texturing in the modulate environment. Depth, blending,
+// clearing, the viewport and textures pass through to WebGL. Inside a list,
+// geometry, colours and matrix operations are recorded; every other call takes
+// effect at once, as it would outside the list.
+#include "platform/web/web_state.h"
+
+#include <webgl/webgl1.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int modelviewStackCapacity = 32;
+constexpr int projectionStackCapacity = 4;
+constexpr double pi = 3.14159265358979323846;
+
+// Column-major, as GL keeps its matrices.
+struct Matrix {
+    float m[16];
+};
+
+Matrix IdentityMatrix() {
+    Matrix identity = {};
+    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
+    return identity;
+}
+
+Matrix Multiply(const Matrix& left, const Matrix& right) {
+    Matrix product;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += left.m[k * 4 + row] * right.m[column * 4 + k];
+            product.m[column * 4 + row] = sum;
+        }
+    return product;
+}
+
+struct MatrixStack {
+    Matrix entries[modelviewStackCapacity];
+    int depth;  // index of the top entry
+    int capacity;
+};
+
+// One vertex as the shader takes it.
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float texCoord[2];
+    float colour[4];
+};
+
+enum class ListOp { Draw, Translate, Rotate, PushMatrix, PopMatrix, LoadIdentity, Colour, CallList };
+
+struct ListCommand {
+    ListOp op;
+    float values[4];
+    int first;  // Draw: the first vertex in the list's buffer; CallList: the list name
+    int count;  // Draw: the number of vertices (triangles)
+};
+
+struct DisplayList {
+    bool reserved;
+    bool defined;
+    std::vector<ListCommand> commands;
+    GLuint buffer;  // the list's geometry, made when the list is closed
+};
+
+// The uniforms' places in the one program.
+struct ShaderPlaces {
+    GLint modelview, projection, normalMatrix;
+    GLint lighting, lightPosition, ambientTerm, diffuseTerm, diffuseAlpha;
+    GLint texturing, texture, fogMode, fogColour, fogDensity, fogStart, fogEnd;
+};
+
+constexpr GLuint positionAttribute = 0;
+constexpr GLuint normalAttribute = 1;
+constexpr GLuint texCoordAttribute = 2;
+constexpr GLuint colourAttribute = 3;
+
+// The fog equations as the shader numbers them.
+constexpr int fogOff = 0;
+constexpr int fogLinear = 1;
+constexpr int fogExponential = 2;
+constexpr int fogExponentialSquared = 3;
+
+// Everything a rendering context holds beyond what WebGL keeps for us.
+struct FixedState {
+    bool started;
+    // Whether the program has the context current: without it GL calls do nothing.
+    bool current;
+    GLuint program;
+    ShaderPlaces places;
+    GLuint streamBuffer;
+
+    GLenum matrixMode;
+    MatrixStack modelview;
+    MatrixStack projection;
+
+    // Current vertex attributes.
+    float colour[4];
+    float normal[3];
+    float texCoord[2];
+
+    bool texturing, lighting, light0, fog;
+    float modelAmbient[4];
+    float lightAmbient[4], lightDiffuse[4];
+    float lightPosition[4];  // in eye coordinates, as given through the modelview of its call
+    float materialAmbient[4], materialDiffuse[4], materialEmission[4];
+    GLint fogMode;
+    float fogColour[4];
+    float fogDensity, fogStart, fogEnd;
+    GLint unpackAlignment;
+
+    // Immediate mode: the primitive being given between glBegin and glEnd.
+    bool inBegin;
+    GLenum primitive;
+    std::vector<Vertex> primitiveVertices;
+
+    // Display lists by name; name 0 is never handed out.
+    std::vector<DisplayList> lists;
+    GLuint listBase;
+    GLuint compilingList;  // 0 when no list is open
+    std::vector<Vertex> compilingVertices;
+
+    std::vector<GLuint> textures;
+};
+
+FixedState state;
+
+void CopyVector(float* target, const float* source, int count) {
+    std::memcpy(target, source, sizeof(float) * (size_t)count);
+}
+
+void SetVector(float* target, float a, float b, float c, float d) {
+    target[0] = a;
+    target[1] = b;
+    target[2] = c;
+    target[3] = d;
+}
+
+// GL's initial state of everything this file keeps.
+void ResetFixedState() {
+    state.matrixMode = GL_MODELVIEW;
+    state.modelview.depth = 0;
+    state.modelview.capacity = modelviewStackCapacity;
+    state.modelview.entries[0] = IdentityMatrix();
+    state.projection.depth = 0;
+    state.projection.capacity = projectionStackCapacity;
+    state.projection.entries[0] = IdentityMatrix();
+    SetVector(state.colour, 1, 1, 1, 1);
+    state.normal[0] = 0;
+    state.normal[1] = 0;
+    state.normal[2] = 1;
+    state.texCoord[0] = state.texCoord[1] = 0;
+    state.texturing = state.lighting = state.light0 = state.fog = false;
+    SetVector(state.modelAmbient, 0.2f, 0.2f, 0.2f, 1);
+    SetVector(state.lightAmbient, 0, 0, 0, 1);
+    SetVector(state.lightDiffuse, 1, 1, 1, 1);
+    SetVector(state.lightPosition, 0, 0, 1, 0);
+    SetVector(state.materialAmbient, 0.2f, 0.2f, 0.2f, 1);
+    SetVector(state.materialDiffuse, 0.8f, 0.8f, 0.8f, 1);
+    SetVector(state.materialEmission, 0, 0, 0, 1);
+    state.fogMode = GL_EXP;
+    SetVector(state.fogColour, 0, 0, 0, 0);
+    state.fogDensity = 1;
+    state.fogStart = 0;
+    state.fogEnd = 1;
+    state.unpackAlignment = 4;
+    state.inBegin = false;
+    state.primitiveVertices.clear();
+    state.lists.assign(1, DisplayList{});
+    state.listBase = 0;
+    state.compilingList = 0;
+    state.compilingVertices.clear();
+    state.textures.clear();
+}
+
+const char* const vertexShaderSource =
+    "attribute vec3 position;\n"
+    "attribute vec3 normal;\n"
+    "attribute vec2 texCoord;\n"
+    "attribute vec4 colour;\n"
+    "uniform mat4 modelview;\n"
+    "uniform mat4 projection;\n"
+    "uniform mat3 normalMatrix;\n"
+    "uniform bool lighting;\n"
+    "uniform vec4 lightPosition;\n"
+    "uniform vec3 ambientTerm;\n"
+    "uniform vec3 diffuseTerm;\n"
+    "uniform float diffuseAlpha;\n"
+    "varying vec4 vertexColour;\n"
+    "varying vec2 vertexTexCoord;\n"
+    "varying float eyeDistance;\n"
+    "void main() {\n"
+    "    vec4 eye = modelview * vec4(position, 1.0);\n"
+    "    gl_Position = projection * eye;\n"
+    "    vertexTexCoord = texCoord;\n"
+    // The fog distance is the eye-space depth, as the platform's GL takes it.
+    "    eyeDistance = abs(eye.z);\n"
+    "    if (lighting) {\n"
+    // Normals are used at the length they were given: no normalisation.
+    "        vec3 eyeNormal = normalMatrix * normal;\n"
+    "        vec3 toLight = lightPosition.w == 0.0 ? normalize(lightPosition.xyz)\n"
+    "                                              : normalize(lightPosition.xyz / lightPosition.w - eye.xyz);\n"
+    "        vec3 lit = ambientTerm + max(dot(eyeNormal, toLight), 0.0) * diffuseTerm;\n"
+    "        vertexColour = clamp(vec4(lit, diffuseAlpha), 0.0, 1.0);\n"
+    "    } else {\n"
+    "        vertexColour = colour;\n"
+    "    }\n"
+    "}\n";
+
+const char* const fragmentShaderSource =
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "precision highp float;\n"
+    "#else\n"
+    "precision mediump float;\n"
+    "#endif\n"
+    "uniform bool texturing;\n"
+    "uniform sampler2D surface;\n"
+    "uniform int fogMode;\n"
+    "uniform vec3 fogColour;\n"
+    "uniform float fogDensity;\n"
+    "uniform float fogStart;\n"
+    "uniform float fogEnd;\n"
+    "varying vec4 vertexColour;\n"
+    "varying vec2 vertexTexCoord;\n"
+    "varying float eyeDistance;\n"
+    "void main() {\n"
+    "    vec4 colour = vertexColour;\n"
+    // The modulate environment: the texel times the fragment's colour.
+    "    if (texturing) colour *= texture2D(surface, vertexTexCoord);\n"
+    "    if (fogMode != 0) {\n"
+    "        float visible;\n"
+    "        if (fogMode == 1) {\n"
+    "            visible = (fogEnd - eyeDistance) / (fogEnd - fogStart);\n"
+    "        } else if (fogMode == 2) {\n"
+    "            visible = exp(-fogDensity * eyeDistance);\n"
+    "        } else {\n"
+    "            float thickness = fogDensity * eyeDistance;\n"
+    "            visible = exp(-thickness * thickness);\n"
+    "        }\n"
+    // Fog changes the colour, never the alpha.
+    "        colour.rgb = mix(fogColour, colour.rgb, clamp(visible, 0.0, 1.0));\n"
+    "    }\n"
+    "    gl_FragColor = colour;\n"
+    "}\n";
+
+GLuint CompileShader(GLenum kind, const char* source) {
+    GLuint shader = emscripten_glCreateShader(kind);
+    emscripten_glShaderSource(shader, 1, &source, nullptr);
+    emscripten_glCompileShader(shader);
+    GLint compiled = 0;
+    emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+        emscripten_glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+MatrixStack& CurrentStack() {
+    return state.matrixMode == GL_PROJECTION ? state.projection : state.modelview;
+}
+
+Matrix& CurrentMatrix() {
+    MatrixStack& stack = CurrentStack();
+    return stack.entries[stack.depth];
+}
+
+void MultiplyCurrent(const Matrix& factor) {
+    Matrix& current = CurrentMatrix();
+    current = Multiply(current, factor);
+}
+
+Matrix TranslationMatrix(float x, float y, float z) {
+    Matrix translation = IdentityMatrix();
+    translation.m[12] = x;
+    translation.m[13] = y;
+    translation.m[14] = z;
+    return translation;
+}
+
+Matrix RotationMatrix(float angle, float x, float y, float z) {
+    Matrix rotation = IdentityMatrix();
+    float length = std::sqrt(x * x + y * y + z * z);
+    if (length == 0.0f) return rotation;
+    x /= length;
+    y /= length;
+    z /= length;
+    float radians = angle * (float)(pi / 180.0);
+    float c = std::cos(radians);
+    float s = std::sin(radians);
+    float t = 1.0f - c;
+    rotation.m[0] = x * x * t + c;
+    rotation.m[1] = y * x * t + z * s;
+    rotation.m[2] = x * z * t - y * s;
+    rotation.m[4] = x * y * t - z * s;
+    rotation.m[5] = y * y * t + c;
+    rotation.m[6] = y * z * t + x * s;
+    rotation.m[8] = x * z * t + y * s;
+    rotation.m[9] = y * z * t - x * s;
+    rotation.m[10] = z * z * t + c;
+    return rotation;
+}
+
+// The inverse transpose of the modelview's upper 3 x 3, which carries normals into eye space.
+void NormalMatrixOf(const Matrix& modelview, float normalMatrix[9]) {
+    const float* m = modelview.m;
+    float a = m[0], b = m[4], c = m[8];
+    float d = m[1], e = m[5], f = m[9];
+    float g = m[2], h = m[6], i = m[10];
+    float cofactors[9] = {e * i - f * h, -(d * i - f * g), d * h - e * g,
+                          -(b * i - c * h), a * i - c * g, -(a * h - b * g),
+                          b * f - c * e, -(a * f - c * d), a * e - b * d};
+    float determinant = a * cofactors[0] + b * cofactors[1] + c * cofactors[2];
+    if (determinant == 0.0f) determinant = 1.0f;
+    // Column-major: column j holds the cofactors of row j, over the determinant.
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            normalMatrix[column * 3 + row] = cofactors[row * 3 + column] / determinant;
+}
+
+void LoadUniforms() {
+    const ShaderPlaces& places = state.places;
+    const Matrix& modelview = state.modelview.entries[state.modelview.depth];
+    emscripten_glUniformMatrix4fv(places.modelview, 1, GL_FALSE, modelview.m);
+    emscripten_glUniformMatrix4fv(places.projection, 1, GL_FALSE, state.projection.entries[state.projection.depth].m);
+    emscripten_glUniform1i(places.lighting, state.lighting ? 1 : 0);
+    if (state.lighting) {
+        float normalMatrix[9];
+        NormalMatrixOf(modelview, normalMatrix);
+        emscripten_glUniformMatrix3fv(places.normalMatrix, 1, GL_FALSE, normalMatrix);
+        emscripten_glUniform4fv(places.lightPosition, 1, state.lightPosition);
+        // Emission, the scene's ambient and light 0's own; its diffuse only while it is on.
+        float ambient[3];
+        float diffuse[3];
+        for (int channel = 0; channel < 3; ++channel) {
+            ambient[channel] = state.materialEmission[channel] +
+                               state.materialAmbient[channel] * state.modelAmbient[channel];
+            diffuse[channel] = 0.0f;
+            if (state.light0) {
+                ambient[channel] += state.materialAmbient[channel] * state.lightAmbient[channel];
+                diffuse[channel] = state.materialDiffuse[channel] * state.lightDiffuse[channel];
+            }
+        }
+        emscripten_glUniform3fv(places.ambientTerm, 1, ambient);
+        emscripten_glUniform3fv(places.diffuseTerm, 1, diffuse);
+        emscripten_glUniform1f(places.diffuseAlpha, state.materialDiffuse[3]);
+    }
+    emscripten_glUniform1i(places.texturing, state.texturing ? 1 : 0);
+    int fogMode = fogOff;
+    if (state.fog)
+        fogMode = state.fogMode == GL_LINEAR ? fogLinear : state.fogMode == GL_EXP2 ? fogExponentialSquared
+                                                                                      : fogExponential;
+    emscripten_glUniform1i(places.fogMode, fogMode);
+    if (fogMode != fogOff) {
+        emscripten_glUniform3fv(places.fogColour, 1, state.fogColour);
+        emscripten_glUniform1f(places.fogDensity, state.fogDensity);
+        emscripten_glUniform1f(places.fogStart, state.fogStart);
+        emscripten_glUniform1f(places.fogEnd, state.fogEnd);
+    }
+}
+
+void DrawTriangles(GLuint buffer, int first, int count) {
+    if (!state.current || count <= 0) return;
+    emscripten_glUseProgram(state.program);
+    LoadUniforms();
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = sizeof(Vertex);
+    emscripten_glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, position));
+    emscripten_glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, normal));
+    emscripten_glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, texCoord));
+    emscripten_glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, colour));
+    emscripten_glDrawArrays(GL_TRIANGLES, first, count);
+}
+
+// The primitive just ended, as triangles: quads and polygons are cut into fans.
+void AppendTriangles(const std::vector<Vertex>& given, GLenum primitive, std::vector<Vertex>& triangles) {
+    size_t count = given.size();
+    switch (primitive) {
+    case GL_TRIANGLES:
+        triangles.insert(triangles.end(), given.begin(), given.begin() + (long)(count - count % 3));
+        break;
+    case GL_QUADS:
+        for (size_t quad = 0; quad + 4 <= count; quad += 4) {
+            const size_t corners[6] = {0, 1, 2, 0, 2, 3};
+            for (size_t corner : corners) triangles.push_back(given[quad + corner]);
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON:
+        for (size_t next = 2; next < count; ++next) {
+            triangles.push_back(given[0]);
+            triangles.push_back(given[next - 1]);
+            triangles.push_back(given[next]);
+        }
+        break;
+    case GL_TRIANGLE_STRIP:
+    case GL_QUAD_STRIP:
+        for (size_t next = 2; next < count; ++next) {
+            bool odd = (next % 2) == 1;
+            triangles.push_back(given[odd ? next - 1 : next - 2]);
+            triangles.push_back(given[odd ? next - 2 : next - 1]);
+            triangles.push_back(given[next]);
+        }
+        break;
+    default:
+        // Points and lines are not drawn.
+        break;
+    }
+}
+
+DisplayList* ListOfName(GLuint name) {
+    if (name == 0 || name >= state.lists.size()) return nullptr;
+    DisplayList& list = state.lists[name];
+    return list.reserved ? &list : nullptr;
+}
+
+void Record(const ListCommand& command) {
+    state.lists[state.compilingList].commands.push_back(command);
+}
+
+bool Compiling() {
+    return state.compilingList != 0;
+}
+
+void ReleaseList(DisplayList& list) {
+    if (list.buffer != 0) emscripten_glDeleteBuffers(1, &list.buffer);
+    list = DisplayList{};
+}
+
+void CallListByName(GLuint name, int nesting);
+
+void ReplayList(const DisplayList& list, int nesting) {
+    for (const ListCommand& command : list.commands) {
+        switch (command.op) {
+        case ListOp::Draw:
+            DrawTriangles(list.buffer, command.first, command.count);
+            break;
+        case ListOp::Translate:
+            MultiplyCurrent(TranslationMatrix(command.values[0], command.values[1], command.values[2]));
+            break;
+        case ListOp::Rotate:
+            MultiplyCurrent(RotationMatrix(command.values[0], command.values[1], command.values[2], command.values[3]));
+            break;
+        case ListOp::PushMatrix:
+            glPushMatrix();
+            break;
+        case ListOp::PopMatrix:
+            glPopMatrix();
+            break;
+        case ListOp::LoadIdentity:
+            CurrentMatrix() = IdentityMatrix();
+            break;
+        case ListOp::Colour:
+            CopyVector(state.colour, command.values, 4);
+            break;
+        case ListOp::CallList:
+            CallListByName((GLuint)command.first, nesting + 1);
+            break;
+        }
+    }
+}
+
+// GL's limit on lists calling lists.
+constexpr int maxListNesting = 64;
+
+void CallListByName(GLuint name, int nesting) {
+    if (nesting >= maxListNesting) return;
+    const DisplayList* list = ListOfName(name);
+    if (list != nullptr && list->defined) ReplayList(*list, nesting);
+}
+
+void SetColour(float red, float green, float blue, float alpha) {
+    float colour[4] = {red, green, blue, alpha};
+    if (Compiling()) {
+        ListCommand command = {ListOp::Colour, {red, green, blue, alpha}, 0, 0};
+        Record(command);
+        return;
+    }
+    CopyVector(state.colour, colour, 4);
+}
+
+void AddVertex(float x, float y, float z) {
+    if (!state.inBegin) return;
+    Vertex vertex;
+    vertex.position[0] = x;
+    vertex.position[1] = y;
+    vertex.position[2] = z;
+    CopyVector(vertex.normal, state.normal, 3);
+    CopyVector(vertex.texCoord, state.texCoord, 2);
+    CopyVector(vertex.colour, state.colour, 4);
+    state.primitiveVertices.push_back(vertex);
+}
+
+// The GL internal formats 1 to 4 are the numbers of components.
+GLenum WebGlFormatOf(GLint internalFormat) {
+    switch (internalFormat) {
+    case 1: return GL_LUMINANCE;
+    case 2: return GL_LUMINANCE_ALPHA;
+    case 3: return GL_RGB;
+    case 4: return GL_RGBA;
+    default: return (GLenum)internalFormat;
+    }
+}
+
+bool SetCapability(GLenum capability, bool on) {
+    switch (capability) {
+    case GL_TEXTURE_2D: state.texturing = on; return true;
+    case GL_LIGHTING: state.lighting = on; return true;
+    case GL_LIGHT0: state.light0 = on; return true;
+    case GL_FOG: state.fog = on; return true;
+    // Kept by WebGL itself.
+    case GL_DEPTH_TEST:
+    case GL_BLEND:
+    case GL_CULL_FACE:
+    case GL_SCISSOR_TEST:
+    case GL_DITHER:
+        return false;
+    default:
+        // Nothing else of GL 1.1 is drawn here; other switches change nothing.
+        return true;
+    }
+}
+
+// The shader of every GL context: the layer's own, made once in the canvas's
+// WebGL context and kept, so that a new GL context costs no compile.
+bool MakeShaderProgram() {
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexShaderSource);
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
+    if (vertexShader == 0 || fragmentShader == 0) return false;
+    GLuint program = emscripten_glCreateProgram();
+    emscripten_glAttachShader(program, vertexShader);
+    emscripten_glAttachShader(program, fragmentShader);
+    emscripten_glBindAttribLocation(program, positionAttribute, "position");
+    emscripten_glBindAttribLocation(program, normalAttribute, "normal");
+    emscripten_glBindAttribLocation(program, texCoordAttribute, "texCoord");
+    emscripten_glBindAttribLocation(program, colourAttribute, "colour");
+    emscripten_glLinkProgram(program);
+    // The shaders live on in the program; their names are not needed again.
+    emscripten_glDeleteShader(vertexShader);
+    emscripten_glDeleteShader(fragmentShader);
+    GLint linked = 0;
+    emscripten_glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        emscripten_glDeleteProgram(program);
+        return false;
+    }
+    state.program = program;
+    ShaderPlaces& places = state.places;
+    places.modelview = emscripten_glGetUniformLocation(program, "modelview");
+    places.projection = emscripten_glGetUniformLocation(program, "projection");
+    places.normalMatrix = emscripten_glGetUniformLocation(program, "normalMatrix");
+    places.lighting = emscripten_glGetUniformLocation(program, "lighting");
+    places.lightPosition = emscripten_glGetUniformLocation(program, "lightPosition");
+    places.ambientTerm = emscripten_glGetUniformLocation(program, "ambientTerm");
+    places.diffuseTerm = emscripten_glGetUniformLocation(program, "diffuseTerm");
+    places.diffuseAlpha = emscripten_glGetUniformLocation(program, "diffuseAlpha");
+    places.texturing = emscripten_glGetUniformLocation(program, "texturing");
+    places.texture = emscripten_glGetUniformLocation(program, "surface");
+    places.fogMode = emscripten_glGetUniformLocation(program, "fogMode");
+    places.fogColour = emscripten_glGetUniformLocation(program, "fogColour");
+    places.fogDensity = emscripten_glGetUniformLocation(program, "fogDensity");
+    places.fogStart = emscripten_glGetUniformLocation(program, "fogStart");
+    places.fogEnd = emscripten_glGetUniformLocation(program, "fogEnd");
+    emscripten_glUseProgram(program);
+    emscripten_glUniform1i(places.texture, 0);
+    emscripten_glGenBuffers(1, &state.streamBuffer);
+    return true;
+}
+
+}  // namespace
+
+bool FixedFunctionStart() {
+    ResetFixedState();
+    if (state.program == 0 && !MakeShaderProgram()) return false;
+    for (GLuint attribute : {positionAttribute, normalAttribute, texCoordAttribute, colourAttribute})
+        emscripten_glEnableVertexAttribArray(attribute);
+    state.started = true;
+    return true;
+}
+
+void FixedFunctionSetCurrent(bool current) {
+    state.current = current && state.started;
+}
+
+void FixedFunctionRelease() {
+    if (!state.started) return;
+    for (DisplayList& list : state.lists) ReleaseList(list);
+    if (!state.textures.empty()) emscripten_glDeleteTextures((GLsizei)state.textures.size(), state.textures.data());
+    // What WebGL keeps goes back to a new context's defaults too.
+    emscripten_glDisable(GL_DEPTH_TEST);
+    emscripten_glDisable(GL_BLEND);
+    emscripten_glDepthFunc(GL_LESS);
+    emscripten_glBlendFunc(GL_ONE, GL_ZERO);
+    emscripten_glClearColor(0, 0, 0, 0);
+    emscripten_glClearDepthf(1);
+    emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    emscripten_glBindTexture(GL_TEXTURE_2D, 0);
+    ResetFixedState();
+    state.started = false;
+    state.current = false;
+}
+
+// Matrices.
+
+void glMatrixMode(GLenum mode) {
+    if (mode == GL_MODELVIEW || mode == GL_PROJECTION) state.matrixMode = mode;
+}
+
+void glLoadIdentity(void) {
+    if (Compiling()) {
+        Record(ListCommand{ListOp::LoadIdentity, {0, 0, 0, 0}, 0, 0});
+        return;
+    }
+    CurrentMatrix() = IdentityMatrix();
+}
+
+void glPushMatrix(void) {
+    if (Compiling()) {
+        Record(ListCommand{ListOp::PushMatrix, {0, 0, 0, 0}, 0, 0});
+        return;
+    }
+    MatrixStack& stack = CurrentStack();
+    // A full stack is GL's stack overflow: nothing changes.
+    if (stack.depth + 1 >= stack.capacity) return;
+    stack.entries[stack.depth + 1] = stack.entries[stack.depth];
+    ++stack.depth;
+}
+
+void glPopMatrix(void) {
+    if (Compiling()) {
+        Record(ListCommand{ListOp::PopMatrix, {0, 0, 0, 0}, 0, 0});
+        return;
+    }
+    MatrixStack& stack = CurrentStack();
+    if (stack.depth > 0) --stack.depth;
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    if (Compiling()) {
+        Record(ListCommand{ListOp::Translate, {x, y, z, 0}, 0, 0});
+        return;
+    }
+    MultiplyCurrent(TranslationMatrix(x, y, z));
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    if (Compiling()) {
+        Record(ListCommand{ListOp::Rotate, {angle, x, y, z}, 0, 0});
+        return;
+    }
+    MultiplyCurrent(RotationMatrix(angle, x, y, z));
+}
+
+void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble zNear, GLdouble zFar) {
+    Matrix ortho = IdentityMatrix();
+    ortho.m[0] = (float)(2.0 / (right - left));
+    ortho.m[5] = (float)(2.0 / (top - bottom));
+    ortho.m[10] = (float)(-2.0 / (zFar - zNear));
+    ortho.m[12] = (float)(-(right + left) / (right - left));
+    ortho.m[13] = (float)(-(top + bottom) / (top - bottom));
+    ortho.m[14] = (float)(-(zFar + zNear) / (zFar - zNear));
+    MultiplyCurrent(ortho);
+}
+
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    double halfAngle = fovy / 2.0 * pi / 180.0;
+    double depth = zFar - zNear;
+    double sine = std::sin(halfAngle);
+    if (depth == 0.0 || sine == 0.0 || aspect == 0.0) return;
+    double cotangent = std::cos(halfAngle) / sine;
+    Matrix perspective = IdentityMatrix();
+    perspective.m[0] = (float)(cotangent / aspect);
+    perspective.m[5] = (float)cotangent;
+    perspective.m[10] = (float)(-(zFar + zNear) / depth);
+    perspective.m[11] = -1.0f;
+    perspective.m[14] = (float)(-2.0 * zNear * zFar / depth);
+    perspective.m[15] = 0.0f;
+    MultiplyCurrent(perspective);
+}
+
+// Immediate mode.
+
+void glBegin(GLenum mode) {
+    state.inBegin = true;
+    state.primitive = mode;
+    state.primitiveVertices.clear();
+}
+
+void glEnd(void) {
+    if (!state.inBegin) return;
+    state.inBegin = false;
+    if (Compiling()) {
+        int first = (int)state.compilingVertices.size();
+        AppendTriangles(state.primitiveVertices, state.primitive, state.compilingVertices);
+        int count = (int)state.compilingVertices.size() - first;
+        if (count > 0) Record(ListCommand{ListOp::Draw, {0, 0, 0, 0}, first, count});
+        return;
+    }
+    std::vector<Vertex> triangles;
+    AppendTriangles(state.primitiveVertices, state.primitive, triangles);
+    if (triangles.empty() || !state.current) return;
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, state.streamBuffer);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(triangles.size() * sizeof(Vertex)), triangles.data(),
+                            GL_STREAM_DRAW);
+    DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
+    AddVertex(x, y, z);
+}
+
+void glVertex2f(GLfloat x, GLfloat y) {
+    AddVertex(x, y, 0.0f);
+}
+
+void glVertex2i(GLint x, GLint y) {
+    AddVertex((float)x, (float)y, 0.0f);
+}
+
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    state.normal[0] = x;
+    state.normal[1] = y;
+    state.normal[2] = z;
+}
+
+void glTexCoord2f(GLfloat s, GLfloat t) {
+    state.texCoord[0] = s;
+    state.texCoord[1] = t;
+}
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
+    SetColour(red, green, blue, 1.0f);
+}
+
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    SetColour(red, green, blue, alpha);
+}
+
+// Display lists.
+
+GLuint glGenLists(GLsizei range) {
+    if (range <= 0) return 0;
+    // The first run of range free names.
+    GLuint first = 1;
+    for (GLuint name = 1; name < state.lists.size(); ++name) {
+        if (state.lists[name].reserved) first = name + 1;
+        if (name + 1 - first >= (GLuint)range) break;
+    }
+    if (state.lists.size() < first + (GLuint)range) state.lists.resize(first + (GLuint)range);
+    for (GLuint name = first; name < first + (GLuint)range; ++name) state.lists[name].reserved = true;
+    return first;
+}
+
+void glNewList(GLuint list, GLenum mode) {
+    // Only compiling is served: a list is never drawn while it is made.
+    if (list == 0 || Compiling() || mode != GL_COMPILE) return;
+    if (list >= state.lists.size()) state.lists.resize(list + 1);
+    ReleaseList(state.lists[list]);
+    state.lists[list].reserved = true;
+    state.compilingList = list;
+    state.compilingVertices.clear();
+}
+
+void glEndList(void) {
+    if (!Compiling()) return;
+    DisplayList& list = state.lists[state.compilingList];
+    if (!state.compilingVertices.empty() && state.current) {
+        emscripten_glGenBuffers(1, &list.buffer);
+        emscripten_glBindBuffer(GL_ARRAY_BUFFER, list.buffer);
+        emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(state.compilingVertices.size() * sizeof(Vertex)),
+                                state.compilingVertices.data(), GL_STATIC_DRAW);
+    }
+    list.defined = true;
+    state.compilingList = 0;
+    state.compilingVertices.clear();
+}
+
+void glDeleteLists(GLuint list, GLsizei range) {
+    for (GLsizei offset = 0; offset < range; ++offset) {
+        GLuint name = list + (GLuint)offset;
+        if (name != 0 && name < state.lists.size()) ReleaseList(state.lists[name]);
+    }
+}
+
+void glCallList(GLuint list) {
+    if (Compiling()) {
+        Record(ListCommand{ListOp::CallList, {0, 0, 0, 0}, (int)list, 0});
+        return;
+    }
+    CallListByName(list, 0);
+}
+
+void glListBase(GLuint base) {
+    state.listBase = base;
+}
+
+void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    for (GLsizei index = 0; index < n; ++index) {
+        long offset;
+        switch (type) {
+        case GL_BYTE: offset = ((const signed char*)lists)[index]; break;
+        case GL_UNSIGNED_BYTE: offset = ((const unsigned char*)lists)[index]; break;
+        case GL_SHORT: offset = ((const short*)lists)[index]; break;
+        case GL_UNSIGNED_SHORT: offset = ((const unsigned short*)lists)[index]; break;
+        case GL_INT: offset = ((const int*)lists)[index]; break;
+        case GL_UNSIGNED_INT: offset = (long)((const unsigned int*)lists)[index]; break;
+        default: return;
+        }
+        glCallList((GLuint)((long)state.listBase + offset));
+    }
+}
+
+// Switches, light, material and fog.
+
+void glEnable(GLenum capability) {
+    if (!SetCapability(capability, true) && state.current) emscripten_glEnable(capability);
+}
+
+void glDisable(GLenum capability) {
+    if (!SetCapability(capability, false) && state.current) emscripten_glDisable(capability);
+}
+
+void glShadeModel(GLenum) {
+    // Colours are always interpolated across a primitive (smooth shading).
+}
+
+void glHint(GLenum, GLenum) {
+    // Hints are accepted and, as GL allows, followed as far as WebGL goes.
+}
+
+void glLightModelfv(GLenum parameter, const GLfloat* values) {
+    if (parameter == GL_LIGHT_MODEL_AMBIENT) CopyVector(state.modelAmbient, values, 4);
+}
+
+void glLightfv(GLenum light, GLenum parameter, const GLfloat* values) {
+    if (light != GL_LIGHT0) return;
+    switch (parameter) {
+    case GL_AMBIENT: CopyVector(state.lightAmbient, values, 4); break;
+    case GL_DIFFUSE: CopyVector(state.lightDiffuse, values, 4); break;
+    case GL_POSITION: {
+        // Kept in eye coordinates: carried through the modelview of this call.
+        const Matrix& m = state.modelview.entries[state.modelview.depth];
+        for (int row = 0; row < 4; ++row)
+            state.lightPosition[row] = m.m[row] * values[0] + m.m[4 + row] * values[1] + m.m[8 + row] * values[2] +
+                                       m.m[12 + row] * values[3];
+        break;
+    }
+    default: break;
+    }
+}
+
+void glMaterialfv(GLenum face, GLenum parameter, const GLfloat* values) {
+    // Back faces are lit with the front material (one-sided lighting).
+    if (face != GL_FRONT && face != GL_FRONT_AND_BACK) return;
+    if (parameter == GL_AMBIENT || parameter == GL_AMBIENT_AND_DIFFUSE) CopyVector(state.materialAmbient, values, 4);
+    if (parameter == GL_DIFFUSE || parameter == GL_AMBIENT_AND_DIFFUSE) CopyVector(state.materialDiffuse, values, 4);
+    if (parameter == GL_EMISSION) CopyVector(state.materialEmission, values, 4);
+}
+
+void glFogi(GLenum parameter, GLint value) {
+    if (parameter == GL_FOG_MODE)
+        state.fogMode = value;
+    else
+        glFogf(parameter, (GLfloat)value);
+}
+
+void glFogf(GLenum parameter, GLfloat value) {
+    switch (parameter) {
+    case GL_FOG_MODE: state.fogMode = (GLint)value; break;
+    case GL_FOG_DENSITY: state.fogDensity = value; break;
+    case GL_FOG_START: state.fogStart = value; break;
+    case GL_FOG_END: state.fogEnd = value; break;
+    default: break;
+    }
+}
+
+void glFogfv(GLenum parameter, const GLfloat* values) {
+    if (parameter == GL_FOG_COLOR)
+        CopyVector(state.fogColour, values, 4);
+    else
+        glFogf(parameter, values[0]);
+}
+
+// What WebGL keeps itself.
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (!state.current) return;
+    emscripten_glViewport(x, y, width, height);
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
+    if (!state.current) return;
+    emscripten_glClearColor(red, green, blue, alpha);
+}
+
+void glClearDepth(GLclampd depth) {
+    if (!state.current) return;
+    emscripten_glClearDepthf((GLfloat)depth);
+}
+
+void glClear(GLbitfield mask) {
+    if (!state.current) return;
+    emscripten_glClear(mask);
+}
+
+void glDepthFunc(GLenum function) {
+    if (!state.current) return;
+    emscripten_glDepthFunc(function);
+}
+
+void glBlendFunc(GLenum source, GLenum destination) {
+    if (!state.current) return;
+    emscripten_glBlendFunc(source, destination);
+}
+
+void glPixelStorei(GLenum parameter, GLint value) {
+    if (!state.current) return;
+    if (parameter == GL_UNPACK_ALIGNMENT) state.unpackAlignment = value;
+    emscripten_glPixelStorei(parameter, value);
+}
+
+void glGetIntegerv(GLenum parameter, GLint* values) {
+    switch (parameter) {
+    case GL_UNPACK_ALIGNMENT: values[0] = state.unpackAlignment; break;
+    case GL_MATRIX_MODE: values[0] = (GLint)state.matrixMode; break;
+    case GL_MODELVIEW_STACK_DEPTH: values[0] = state.modelview.depth + 1; break;
+    case GL_PROJECTION_STACK_DEPTH: values[0] = state.projection.depth + 1; break;
+    case GL_LIST_BASE: values[0] = (GLint)state.listBase; break;
+    case GL_FOG_MODE: values[0] = state.fogMode; break;
+    default:
+        if (state.current) emscripten_glGetIntegerv(parameter, values);
+        break;
+    }
+}
+
+void glGenTextures(GLsizei count, GLuint* names) {
+    if (!state.current) return;
+    emscripten_glGenTextures(count, names);
+    state.textures.insert(state.textures.end(), names, names + count);
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    if (!state.current) return;
+    emscripten_glBindTexture(target, texture);
+}
+
+void glTexParameteri(GLenum target, GLenum parameter, GLint value) {
+    if (!state.current) return;
+    emscripten_glTexParameteri(target, parameter, value);
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const GLvoid* pixels) {
+    if (!state.current) return;
+    // WebGL has no borders, and its internal format is the format of the data.
+    if (border != 0) return;
+    emscripten_glTexImage2D(target, level, (GLint)WebGlFormatOf(internalFormat), width, height, 0, format, type,
+                            pixels);
+}

@@ -1,0 +1,87 @@
+// platform/web/web_state.h -- the records behind the handles, and what the browser layer's services share
+#pragma once
+
+#include "platform/rules/windows1250.h"
+#include "platform/win32.h"
+
+// The module instance: one per page, made by main; only its address matters.
+struct PlatformInstance {
+    const char* moduleName;
+};
+
+// Stock icons and cursors are shared records that are never released.
+struct PlatformIcon {
+    LPCSTR stockName;
+};
+struct PlatformCursor {
+    LPCSTR stockName;
+};
+
+// A window's own device context (every class we serve keeps one per window).
+struct PlatformDeviceContext {
+    PlatformWindow* window;
+    int pixelFormat;  // 0 until SetPixelFormat fixes it
+};
+
+// One window. Every window is shown on the page's one canvas, at its client
+// size; a popup window made while the display mode is changed fills the screen.
+struct PlatformWindow {
+    bool inUse;
+    int classIndex;
+    WNDPROC procedure;
+    bool visible;
+    bool popup;
+    bool minimised;
+    int clientWidth;
+    int clientHeight;
+    int reportedWidth;  // the client size of the last WM_SIZE
+    int reportedHeight;
+    PlatformDeviceContext deviceContext;
+};
+
+// A GL rendering context: the canvas's one WebGL context with our GL 1.1 over it.
+struct PlatformRenderContext {
+    bool inUse;
+};
+
+constexpr int maxWindows = 4;
+
+// windows.cpp: the window with this handle, or null when the handle names no live window.
+PlatformWindow* WindowOfHandle(HWND window);
+// windows.cpp: the window the canvas shows (the last one shown), or null.
+PlatformWindow* ShownWindow();
+// windows.cpp: every live window, for services that act on all of them; maxWindows slots.
+extern PlatformWindow* const liveWindowSlots;
+
+// messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
+void ReportClientSize(PlatformWindow* window, int width, int height);
+// messages.cpp: the virtual-key code of a key by its physical name (KeyboardEvent.code)
+// and the Latin letter the layout puts on it (upper case, 0 for none); 0 for a key with no code.
+BYTE VirtualKeyOfKey(const char* keyName, int layoutLetter);
+
+// display.cpp: whether the page holds the screen (a display mode is in force).
+bool DisplayModeInForce();
+
+// cursor.cpp: the page's cursor over the canvas follows the display count.
+void ShowPageCursor();
+
+// context.cpp: whether the canvas's WebGL context was lost; the page can make no new one then.
+bool WebGlContextLost();
+// context.cpp: notes that the browser took the WebGL context away.
+void NoteWebGlContextLost();
+
+// fixed_function.cpp: makes the shader and buffers of our GL 1.1 in the current
+// WebGL context and puts its state to GL's initial values; false when WebGL
+// refuses them.
+bool FixedFunctionStart();
+// fixed_function.cpp: whether the program has its GL context current; GL calls do nothing while it has not.
+void FixedFunctionSetCurrent(bool current);
+// fixed_function.cpp: releases everything the program made through our GL 1.1
+// since the start (textures, lists and their buffers) and puts WebGL's state
+// back to a new context's, as the deletion of a GL context would; the layer's
+// own shader stays for the next context.
+void FixedFunctionRelease();
+
+// windows.cpp, the page side (page/layer.js): the canvas shows a window of this
+// client size, or none; in fullscreen it is scaled to the screen.
+extern "C" void WebShowWindowOnCanvas(int visible, int width, int height, int fullscreen);

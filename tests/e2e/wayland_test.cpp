@@ -1,0 +1,140 @@
+// tests/e2e/wayland_test.cpp -- the program in a Wayland session: its boxes on GDK's Wayland backend, signals, a lost compositor
+#include "tests/support/process_usage.h"
+#include "tests/support/program_run.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+namespace {
+
+const int outputWidth = 1024;
+const int outputHeight = 768;
+// How long the program is watched while it waits for an answer.
+const double idleWatchSeconds = 1;
+// A program waiting for an answer sleeps; one that spins uses the whole watch.
+const double idleProcessorShare = 0.25;
+
+using WaylandSessionTest = ProgramRunUnder;
+
+TEST_P(WaylandSessionTest, StartQuestionWaitsIdleAndNOpensTheFramedWindow) {
+    ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
+    ScreenWindow box = AwaitWindow(startQuestionCaption);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(IsWaylandWindow(box.id)) << "GTK did not take its Wayland backend";
+
+    double before = ProcessorSeconds(program);
+    std::this_thread::sleep_for(std::chrono::duration<double>(idleWatchSeconds));
+    double used = ProcessorSeconds(program) - before;
+    EXPECT_LT(used, idleWatchSeconds * idleProcessorShare) << "the program spins while the question is shown";
+
+    ScreenWindow window = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(IsWaylandWindow(window.id), windowManager == WindowManager::westonNative);
+    EXPECT_EQ(window.width, 800);
+    EXPECT_EQ(window.height, 600);
+    EXPECT_TRUE(WindowAsksForFrame(display, window.id)) << "No gave a window without a frame";
+    FocusRenderWindow(window);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSessionTest,
+                         ::testing::Values(WindowManager::weston, WindowManager::westonNative), DesktopName);
+
+// ---------------------------------------------------------------------------
+// Ctrl+C or kill while a box waits for its answer ends the program at once,
+// with the exit code a quit request during the scene gives, on X and on Wayland.
+
+using QuitSignalTest = ::testing::WithParamInterface<std::tuple<WindowManager, int>>;
+
+class QuitSignalDuringABox : public ProgramRun, public QuitSignalTest {};
+
+TEST_P(QuitSignalDuringABox, EndsTheProgramWithZeroAndNoWindow) {
+    auto [desktop, quitSignal] = GetParam();
+    windowManager = desktop;
+    ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
+    AwaitWindow(startQuestionCaption);
+    ASSERT_FALSE(HasFailure());
+    kill(program, quitSignal);
+    int code = 0;
+    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program ignored the signal";
+    program = -1;
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(FindWindow(display, windowTitle, nullptr)) << "the program opened its window instead";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringABox,
+                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::weston),
+                                            ::testing::Values(SIGINT, SIGTERM)),
+                         [](const auto& info) {
+                             return std::string(WindowManagerName(std::get<0>(info.param))) + "_" +
+                                    (std::get<1>(info.param) == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
+// ---------------------------------------------------------------------------
+// The compositor ends (crashes) under the program: it says which display it
+// lost and ends with 1, as with a lost X display. Under SDL's default video
+// driver the scene's connection is Xwayland's, which goes with the compositor.
+
+struct LostCompositor {
+    const char* name;
+    WindowManager desktop;
+    bool inTheScene;        // killed while the scene runs, else while the start question waits
+    bool lostXwaylandToo;   // the program may name Xwayland's display, lost at the same moment
+};
+
+const LostCompositor lostCompositors[] = {
+    {"DuringTheQuestion", WindowManager::weston, false, false},
+    {"DuringTheNativeScene", WindowManager::westonNative, true, false},
+    {"DuringTheXwaylandScene", WindowManager::weston, true, true},
+};
+
+void PrintTo(const LostCompositor& lost, std::ostream* out) { *out << lost.name; }
+
+// Frames are being drawn: the frame-rate counter stands out from the fog in the top-left corner.
+bool CounterShown(const Image& shot) {
+    const int counterWidth = 60, counterHeight = 16, textContrast = 60;
+    return CountUnlike(shot, 0, 0, counterWidth, counterHeight, shot.At(shot.width / 2, counterHeight / 2),
+                       textContrast) > 0;
+}
+
+class CompositorLost : public ProgramRun, public ::testing::WithParamInterface<LostCompositor> {};
+
+TEST_P(CompositorLost, EndsWithOneNamingTheDisplay) {
+    const LostCompositor& lost = GetParam();
+    windowManager = lost.desktop;
+    ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
+    if (lost.inTheScene) {
+        ScreenWindow window = StartWindowed();
+        ASSERT_FALSE(HasFailure());
+        shotArea = window;
+        Image drawn;
+        ASSERT_TRUE(ShotUntil(CounterShown, reactionSeconds, &drawn)) << "the scene was never drawn";
+    } else {
+        AwaitWindow(startQuestionCaption);
+        ASSERT_FALSE(HasFailure());
+    }
+    KillCompositor(bed);
+    int code = 0;
+    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program runs on without its compositor";
+    program = -1;
+    EXPECT_EQ(code, 1);
+    std::ifstream log(logPath);
+    std::stringstream said;
+    said << log.rdbuf();
+    std::string waylandLine = "velkarin: the connection to the Wayland display " + bed.socket +
+                              " was lost; the program ends.\n";
+    std::string xLine = "velkarin: the connection to the X display " + bed.xwayland + " was lost; the program ends.\n";
+    if (lost.lostXwaylandToo)
+        EXPECT_TRUE(said.str() == waylandLine || said.str() == xLine) << said.str();
+    else
+        EXPECT_EQ(said.str(), waylandLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CompositorLost, ::testing::ValuesIn(lostCompositors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,282 @@
+// tests/web/support.mjs -- the page served on 127.0.0.1, Debian's Chromium through Playwright, and the canvas's pixels
+import { createRequire } from 'node:module';
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
+const { chromium } = require('playwright-core');
+
+export const pageDir = process.env.VELKARIN_PAGE_DIR;
+export const artifactsDir = process.env.VELKARIN_TEST_ARTIFACTS ?? path.join(pageDir ?? '.', 'artifacts');
+const chromiumBinary = process.env.VELKARIN_CHROMIUM;
+
+// The render window's client area.
+export const screenWidth = 800;
+export const screenHeight = 600;
+
+const contentTypes = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript',
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+};
+
+// Serves the page's folder on 127.0.0.1 at a port the system chooses, so that
+// runs side by side never collide. ?nofullscreen serves the page with
+// fullscreen forbidden, as a site may set it.
+export async function servePage() {
+    const server = http.createServer((request, response) => {
+        const address = new URL(request.url, 'http://127.0.0.1');
+        const name = path.basename(address.pathname);
+        const file = path.join(pageDir, name);
+        fs.readFile(file, (error, body) => {
+            if (error) {
+                response.writeHead(404);
+                response.end();
+                return;
+            }
+            const headers = { 'Content-Type': contentTypes[path.extname(name)] ?? 'application/octet-stream' };
+            if (address.searchParams.has('nofullscreen')) headers['Permissions-Policy'] = 'fullscreen=()';
+            response.writeHead(200, headers);
+            response.end(body);
+        });
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const url = `http://127.0.0.1:${server.address().port}/velkarin.html`;
+    return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// Headless Chromium drawing WebGL with SwiftShader; no network of its own.
+export async function startBrowser() {
+    const args = [
+        '--use-gl=angle',
+        '--use-angle=swiftshader',
+        '--enable-unsafe-swiftshader',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+        '--no-first-run',
+        '--disable-renderer-backgrounding',
+        '--disable-background-timer-throttling',
+    ];
+    return chromium.launch({ executablePath: chromiumBinary, headless: true, args });
+}
+
+// Counts the WebGL objects alive in the page: every create and delete of the
+// context is seen, whoever makes it.
+function countWebGlObjects() {
+    const live = { texture: 0, buffer: 0, program: 0, shader: 0, framebuffer: 0, renderbuffer: 0 };
+    window.velkarinLiveGlObjects = live;
+    const prototype = WebGLRenderingContext.prototype;
+    for (const kind of Object.keys(live)) {
+        const suffix = kind[0].toUpperCase() + kind.slice(1);
+        const create = prototype['create' + suffix];
+        const remove = prototype['delete' + suffix];
+        prototype['create' + suffix] = function (...rest) {
+            const made = create.apply(this, rest);
+            if (made) live[kind] += 1;
+            return made;
+        };
+        prototype['delete' + suffix] = function (object, ...rest) {
+            if (object && !object.velkarinDeleted) {
+                object.velkarinDeleted = true;
+                live[kind] -= 1;
+            }
+            return remove.call(this, object, ...rest);
+        };
+    }
+}
+
+// A new page at the start question. Errors of the page are collected; a test
+// ends with expectNoPageErrors.
+export async function openPage(browser, url, query = '') {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    const page = await context.newPage();
+    page.velkarinErrors = [];
+    page.on('pageerror', (error) => page.velkarinErrors.push(error.message));
+    page.on('console', (message) => {
+        if (message.type() === 'error') page.velkarinErrors.push(message.text());
+    });
+    await page.addInitScript(countWebGlObjects);
+    await page.goto(url + query);
+    await page.waitForSelector('.dialog');
+    return page;
+}
+
+export async function closePage(page) {
+    await page.context().close();
+}
+
+// The box on the page: its caption, text, buttons and the focused one.
+export async function dialogOf(page) {
+    return page.evaluate(() => {
+        const box = document.querySelector('.dialog');
+        if (!box) return null;
+        const buttons = [...box.querySelectorAll('button')];
+        return {
+            caption: box.querySelector('.dialog-caption').textContent,
+            text: box.querySelector('.dialog-text').textContent,
+            buttons: buttons.map((button) => button.textContent),
+            focused: buttons.findIndex((button) => button === document.activeElement),
+            icon: box.querySelector('.dialog-icon svg') !== null,
+        };
+    });
+}
+
+export async function waitForDialog(page, caption) {
+    await page.waitForFunction((wanted) => {
+        const box = document.querySelector('.dialog .dialog-caption');
+        return box && box.textContent === wanted;
+    }, caption);
+}
+
+export async function framesPresented(page) {
+    return page.evaluate(() => VelkarinLayer.framesPresented);
+}
+
+// Waits until the program has presented count more frames.
+export async function waitFrames(page, count) {
+    const start = await framesPresented(page);
+    await page.waitForFunction((target) => VelkarinLayer.framesPresented >= target, start + count);
+}
+
+// Holds a key for a few frames, as a person does: a key pressed and let go
+// between two frames is never seen held.
+export async function holdKey(page, key, frames = 3) {
+    await page.keyboard.down(key);
+    await waitFrames(page, frames);
+    await page.keyboard.up(key);
+    await waitFrames(page, 1);
+}
+
+// Runs action with key held; the scene is read while it is held.
+export async function withKeyHeld(page, key, action) {
+    await page.keyboard.down(key);
+    await waitFrames(page, 3);
+    try {
+        return await action();
+    } finally {
+        await page.keyboard.up(key);
+        await waitFrames(page, 2);
+    }
+}
+
+// The canvas as the page shows it, 800 x 600 pixels, read from a screenshot
+// (WebGL keeps no drawing once it is presented).
+export async function canvasPixels(page) {
+    const box = await page.locator('#screen').boundingBox();
+    const png = await page.screenshot({ clip: box });
+    return decodePng(png);
+}
+
+export function saveArtifact(name, image) {
+    fs.mkdirSync(artifactsDir, { recursive: true });
+    const file = path.join(artifactsDir, name);
+    fs.writeFileSync(file, encodePpm(image));
+    return file;
+}
+
+// PNG: 8-bit RGB or RGBA, not interlaced, as Chromium writes its screenshots.
+export function decodePng(png) {
+    let offset = 8;
+    let width = 0;
+    let height = 0;
+    let channels = 0;
+    const data = [];
+    while (offset < png.length) {
+        const length = png.readUInt32BE(offset);
+        const type = png.toString('latin1', offset + 4, offset + 8);
+        const body = png.subarray(offset + 8, offset + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            const colourType = body[9];
+            if (body[8] !== 8 || body[12] !== 0 || (colourType !== 2 && colourType !== 6))
+                throw new Error('unexpected PNG format');
+            channels = colourType === 6 ? 4 : 3;
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        offset += 12 + length;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const rgb = Buffer.alloc(width * height * 3);
+    let previous = Buffer.alloc(stride);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+        for (let x = 0; x < stride; ++x) {
+            const left = x >= channels ? line[x - channels] : 0;
+            const up = previous[x];
+            const upLeft = x >= channels ? previous[x - channels] : 0;
+            let predictor = 0;
+            if (filter === 1) predictor = left;
+            else if (filter === 2) predictor = up;
+            else if (filter === 3) predictor = (left + up) >> 1;
+            else if (filter === 4) {
+                const estimate = left + up - upLeft;
+                const toLeft = Math.abs(estimate - left);
+                const toUp = Math.abs(estimate - up);
+                const toUpLeft = Math.abs(estimate - upLeft);
+                predictor = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+            }
+            line[x] = (line[x] + predictor) & 0xff;
+        }
+        for (let x = 0; x < width; ++x)
+            for (let channel = 0; channel < 3; ++channel)
+                rgb[(y * width + x) * 3 + channel] = line[x * channels + channel];
+        previous = line;
+    }
+    return { width, height, rgb };
+}
+
+export function encodePpm(image) {
+    return Buffer.concat([Buffer.from(`P6\n${image.width} ${image.height}\n255\n`), image.rgb]);
+}
+
+export function decodePpm(file) {
+    const bytes = fs.readFileSync(file);
+    const header = bytes.toString('latin1', 0, 64).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    if (!header) throw new Error(`${file} is no binary PPM`);
+    const width = Number(header[1]);
+    const height = Number(header[2]);
+    return { width, height, rgb: bytes.subarray(header[0].length, header[0].length + width * height * 3) };
+}
+
+export function pixelAt(image, x, y) {
+    const index = (y * image.width + x) * 3;
+    return [image.rgb[index], image.rgb[index + 1], image.rgb[index + 2]];
+}
+
+export function near(a, b, tolerance) {
+    return a.every((value, channel) => Math.abs(value - b[channel]) <= tolerance);
+}
+
+// Pixels of the rectangle [x0, x1) x [y0, y1) farther than tolerance from colour.
+export function countUnlike(image, x0, y0, x1, y1, colour, tolerance) {
+    let count = 0;
+    for (let y = y0; y < y1; ++y)
+        for (let x = x0; x < x1; ++x)
+            if (!near(pixelAt(image, x, y), colour, tolerance)) ++count;
+    return count;
+}
+
+// Pixels of the rectangle whose every channel is at least floor.
+export function countBright(image, x0, y0, x1, y1, floor) {
+    let count = 0;
+    for (let y = y0; y < y1; ++y)
+        for (let x = x0; x < x1; ++x)
+            if (pixelAt(image, x, y).every((value) => value >= floor)) ++count;
+    return count;
+}
+
+export function meanOf(image, x0, y0, x1, y1) {
+    const sum = [0, 0, 0];
+    for (let y = y0; y < y1; ++y)
+        for (let x = x0; x < x1; ++x) pixelAt(image, x, y).forEach((value, channel) => (sum[channel] += value));
+    const count = (x1 - x0) * (y1 - y0);
+    return sum.map((value) => value / count);
+}
