@@ -62,6 +62,7 @@ void ScriptedReset(void) {
     ScriptedResetDisplay();
     ScriptedResetCursor();
     ScriptedResetMessages();
+    ScriptedResetKeyboard();
     scriptedJournal.clear();
     failureRules.clear();
 }

@@ -57,6 +57,7 @@ void ScriptedPostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Resets the files' own state (called by ScriptedReset).
 void ScriptedResetMessages(void);
+void ScriptedResetKeyboard(void);
 void ScriptedResetWindows(void);
 void ScriptedResetContexts(void);
 void ScriptedResetDisplay(void);

@@ -197,6 +197,19 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// Whether GTK can show icons at all. Its image loaders tell a picture's type
+// by the shared MIME database; without it (or without the icon theme beside
+// it, XDG_DATA_DIRS pointing elsewhere) every icon fails to load, and GTK
+// then aborts on its own picture of a missing icon. Such a box is shown
+// without icons instead.
+bool IconsLoad() {
+    static const guchar pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    gchar* type = g_content_type_guess(nullptr, pngSignature, sizeof pngSignature, nullptr);
+    bool recognised = g_content_type_is_a(type, "image/png");
+    g_free(type);
+    return recognised;
+}
+
 const char* IconNameOf(UINT flags) {
     switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: return "dialog-error";
@@ -227,7 +240,8 @@ GtkWidget* MakeTitleBar(const char* caption, bool closable) {
     gtk_style_context_add_class(gtk_widget_get_style_context(title), GTK_STYLE_CLASS_TITLE);
     gtk_header_bar_set_custom_title(GTK_HEADER_BAR(bar), title);
     gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
-    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closable);
+    // The close button is an icon too.
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), closable && IconsLoad());
     return bar;
 }
 
@@ -247,7 +261,8 @@ GtkWidget* MakeBox(const char* caption, const char* text, UINT flags, BoxRun* ru
 
     GtkWidget* message = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, iconToTextSpacing);
     gtk_box_pack_start(GTK_BOX(layout), message, TRUE, TRUE, 0);
-    if (const char* iconName = IconNameOf(flags)) {
+    const char* iconName = IconNameOf(flags);
+    if (iconName != nullptr && IconsLoad()) {
         GtkWidget* icon = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
         gtk_widget_set_valign(icon, GTK_ALIGN_START);
         gtk_box_pack_start(GTK_BOX(message), icon, FALSE, FALSE, 0);

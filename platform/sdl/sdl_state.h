@@ -74,17 +74,20 @@ constexpr int maxWindows = 4;
 // and by the focus events; null when none has it.
 void NoteFocusWindow(PlatformWindow* window);
 
-// windows.cpp: before SDL video starts, keeps SDL from choosing a video driver
+// display_connection.cpp: before SDL video starts, keeps SDL from choosing a video driver
 // that shows nothing (offscreen, dummy) when no real display can be reached;
 // a driver named in SDL_VIDEODRIVER is left to be used as asked.
 void UseOnlyVisibleVideoDrivers();
-// windows.cpp: from now on a lost connection to the X display (its server
+// display_connection.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
-// windows.cpp: ends the process as a lost X display does, for the connection to
+// display_connection.cpp: ends the process as a lost X display does, for the connection to
 // the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's).
 [[noreturn]] void EndOnLostWaylandDisplay();
-// windows.cpp: when the video driver is Wayland and its connection is lost
+// display_connection.cpp: from now on EndIfTheCompositorIsLost watches this
+// connection to the Wayland compositor (SDL's, once a window shows it).
+void WatchTheCompositor(struct wl_display* display);
+// display_connection.cpp: when the video driver is Wayland and its connection is lost
 // (the compositor ended), ends the process as EndOnLostWaylandDisplay does;
 // otherwise returns at once. Called before SDL reads the connection, which
 // could otherwise go round a dead one for good.
@@ -99,14 +102,23 @@ void ReportClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.
 void PostClientSize(PlatformWindow* window, int width, int height);
 
-// messages.cpp: makes key messages from the X server's own key events when the
+// keyboard.cpp: makes key messages from the X server's own key events when the
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a
 // destroyed window) never reach the program and every real release does.
 void TakeKeysFromX();
 
-// messages.cpp: the virtual-key code of the key at scancode on which the layout
+// keyboard.cpp: the virtual-key code of the key at scancode on which the layout
 // puts symbol (SDLK_UNKNOWN when not known), 0 for a key with no code.
 BYTE VirtualKeyOf(SDL_Scancode scancode, SDL_Keycode symbol);
+// keyboard.cpp: queues the key message of a key event (SDL's key-down or
+// key-up, or an X event of the server's); false when none is queued. Every
+// event passes through here in order, key event or not: a press of the
+// server's pairs only with the event right after it.
+bool TranslateKeyboardEvent(const SDL_Event& event);
+// keyboard.cpp: a window has gained the keyboard focus (after the event went
+// through TranslateKeyboardEvent): SDL's key-downs that follow it for
+// modifiers held elsewhere are no presses.
+void NoteKeyboardFocusGained();
 // messages.cpp: turns one SDL event into at most one queued message; false when
 // the event means nothing to the program's windows or the queue is full.
 bool TranslateSdlEvent(const SDL_Event& event);

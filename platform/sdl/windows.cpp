@@ -4,13 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <wayland-client.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -20,24 +16,9 @@ namespace {
 constexpr int minimumChannelBits = 5;
 constexpr int minimumDepthBits = 16;
 
-// Video drivers that make windows and GL contexts nobody can see. SDL falls
-// back to them when no display answers, which would leave the program running
-// unseen; they are used only when asked for by name.
-const char* const invisibleVideoDrivers[] = {"offscreen", "dummy", "evdev"};
-// The hint's value when no visible driver is built in: no driver has this
-// name, so SDL video cannot start.
-const char* const noVideoDriver = "none";
-
-// The end of a run whose X display went away: the same code as X's own
-// handler gives, so that a caller can tell it from the program's own ends (0).
-constexpr int lostDisplayExitCode = 1;
-
 struct WindowState {
     PlatformWindow windows[maxWindows];
     PlatformWindow* focusWindow;
-    // SDL's connection to the Wayland compositor, once a window on the
-    // Wayland video driver has shown it; null on other drivers.
-    wl_display* waylandDisplay;
 };
 
 WindowState windowState;
@@ -62,33 +43,13 @@ void BehaveLikeThePlatform() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 }
 
-bool ShowsNothing(const char* driver) {
-    for (const char* invisible : invisibleVideoDrivers)
-        if (SDL_strcasecmp(driver, invisible) == 0) return true;
-    return false;
-}
-
-// X calls this when the connection to the server is lost (the server ended or
-// the display was closed). Nothing can be shown or released any more and X
-// allows no return, so the program ends here and says why. _exit skips the
-// exit handlers, which could wait on the dead connection.
-int EndOnLostDisplay(Display* display) {
-    // The program's own connection is gone; the watcher's may not be (the
-    // window was killed, not the server).
-    PutUsersModeBackBeforeTheEnd();
-    std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
-                 DisplayString(display));
-    std::fflush(stderr);
-    _exit(lostDisplayExitCode);
-}
-
 // The X window behind an SDL window, and on X11 the handler for a lost
 // display; on Wayland the connection to watch instead.
 unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
-    if (info.subsystem == SDL_SYSWM_WAYLAND) windowState.waylandDisplay = info.info.wl.display;
+    if (info.subsystem == SDL_SYSWM_WAYLAND) WatchTheCompositor(info.info.wl.display);
     if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
@@ -107,48 +68,9 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
 
 }  // namespace
 
-void EndWhenTheDisplayIsLost() {
-    XSetIOErrorHandler(EndOnLostDisplay);
-}
-
-void EndOnLostWaylandDisplay() {
-    // Wayland's own default when the variable is not set.
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
-                 name != nullptr && name[0] != '\0' ? name : "wayland-0");
-    std::fflush(stderr);
-    _exit(lostDisplayExitCode);
-}
-
-void EndIfTheCompositorIsLost() {
-    if (windowState.waylandDisplay == nullptr) return;
-    // A compositor that ended has closed its end: the socket hangs up. A
-    // connection the library has found broken is lost as well.
-    pollfd connection = {wl_display_get_fd(windowState.waylandDisplay), POLLIN, 0};
-    bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
-    if (hungUp || wl_display_get_error(windowState.waylandDisplay) != 0) EndOnLostWaylandDisplay();
-}
-
 void EndOnQuitRequest() {
     SDL_Quit();
     std::exit(0);
-}
-
-void UseOnlyVisibleVideoDrivers() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (asked != nullptr && asked[0] != '\0') return;
-    // SDL tries the listed drivers in turn and starts no video when none can
-    // start. The hint must override: an empty SDL_VIDEODRIVER (which names no
-    // driver) would otherwise stand in for it.
-    std::string drivers;
-    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
-        const char* driver = SDL_GetVideoDriver(index);
-        if (ShowsNothing(driver)) continue;
-        if (!drivers.empty()) drivers += ',';
-        drivers += driver;
-    }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(),
-                            SDL_HINT_OVERRIDE);
 }
 
 PlatformWindow* const liveWindowSlots = windowState.windows;

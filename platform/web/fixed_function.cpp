@@ -62,15 +62,15 @@ enum class ListOp { Draw, Translate, Rotate, PushMatrix, PopMatrix, LoadIdentity
 struct ListCommand {
     ListOp op;
     float values[4];
-    int first;  // Draw: the first vertex in the list's buffer; CallList: the list name
+    int first;  // Draw: the first vertex in the lists' buffer; CallList: the list name
     int count;  // Draw: the number of vertices (triangles)
 };
 
 struct DisplayList {
     bool reserved;
     bool defined;
+    bool hasGeometry;  // some of the lists' vertices are this list's
     std::vector<ListCommand> commands;
-    GLuint buffer;  // the list's geometry, made when the list is closed
 };
 
 // The uniforms' places in the one program.
@@ -99,6 +99,10 @@ struct FixedState {
     GLuint program;
     ShaderPlaces places;
     GLuint streamBuffer;
+    // The geometry of every list, one after the other in one WebGL buffer: a
+    // context's lists cost one buffer, not one each.
+    GLuint listBuffer;
+    GLuint boundBuffer;  // the array buffer the attributes point into now
 
     GLenum matrixMode;
     MatrixStack modelview;
@@ -129,6 +133,9 @@ struct FixedState {
     GLuint listBase;
     GLuint compilingList;  // 0 when no list is open
     std::vector<Vertex> compilingVertices;
+    std::vector<Vertex> listVertices;
+    int listsWithGeometry;
+    bool listBufferStale;  // listVertices has changed since it was last uploaded
 
     std::vector<GLuint> textures;
 };
@@ -180,6 +187,10 @@ void ResetFixedState() {
     state.listBase = 0;
     state.compilingList = 0;
     state.compilingVertices.clear();
+    state.listVertices.clear();
+    state.listsWithGeometry = 0;
+    state.listBufferStale = false;
+    state.boundBuffer = 0;
     state.textures.clear();
 }
 
@@ -369,10 +380,10 @@ void LoadUniforms() {
     }
 }
 
-void DrawTriangles(GLuint buffer, int first, int count) {
-    if (!state.current || count <= 0) return;
-    emscripten_glUseProgram(state.program);
-    LoadUniforms();
+// Points the attributes into buffer, unless they point there already.
+void BindVertices(GLuint buffer) {
+    if (buffer == state.boundBuffer) return;
+    state.boundBuffer = buffer;
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = sizeof(Vertex);
     emscripten_glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
@@ -383,6 +394,24 @@ void DrawTriangles(GLuint buffer, int first, int count) {
                                      (const void*)offsetof(Vertex, texCoord));
     emscripten_glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, stride,
                                      (const void*)offsetof(Vertex, colour));
+}
+
+// Uploads the lists' geometry when lists were made since the last upload.
+void UploadListVertices() {
+    if (!state.listBufferStale || state.listVertices.empty()) return;
+    state.listBufferStale = false;
+    emscripten_glBindBuffer(GL_ARRAY_BUFFER, state.listBuffer);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(state.listVertices.size() * sizeof(Vertex)),
+                            state.listVertices.data(), GL_STATIC_DRAW);
+    // A new store: the attributes are pointed into it again.
+    state.boundBuffer = 0;
+}
+
+void DrawTriangles(GLuint buffer, int first, int count) {
+    if (!state.current || count <= 0) return;
+    emscripten_glUseProgram(state.program);
+    LoadUniforms();
+    BindVertices(buffer);
     emscripten_glDrawArrays(GL_TRIANGLES, first, count);
 }
 
@@ -437,7 +466,11 @@ bool Compiling() {
 }
 
 void ReleaseList(DisplayList& list) {
-    if (list.buffer != 0) emscripten_glDeleteBuffers(1, &list.buffer);
+    // The lists' buffer is emptied once no list has geometry in it.
+    if (list.hasGeometry && --state.listsWithGeometry == 0) {
+        state.listVertices.clear();
+        state.listBufferStale = false;
+    }
     list = DisplayList{};
 }
 
@@ -447,7 +480,8 @@ void ReplayList(const DisplayList& list, int nesting) {
     for (const ListCommand& command : list.commands) {
         switch (command.op) {
         case ListOp::Draw:
-            DrawTriangles(list.buffer, command.first, command.count);
+            UploadListVertices();
+            DrawTriangles(state.listBuffer, command.first, command.count);
             break;
         case ListOp::Translate:
             MultiplyCurrent(TranslationMatrix(command.values[0], command.values[1], command.values[2]));
@@ -535,8 +569,9 @@ bool SetCapability(GLenum capability, bool on) {
     }
 }
 
-// The shader of every GL context: the layer's own, made once in the canvas's
-// WebGL context and kept, so that a new GL context costs no compile.
+// The shader and the two vertex buffers of every GL context: the layer's own,
+// made once in the canvas's WebGL context and kept, so that a new GL context
+// costs no compile.
 bool MakeShaderProgram() {
     GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexShaderSource);
     GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
@@ -578,6 +613,7 @@ bool MakeShaderProgram() {
     emscripten_glUseProgram(program);
     emscripten_glUniform1i(places.texture, 0);
     emscripten_glGenBuffers(1, &state.streamBuffer);
+    emscripten_glGenBuffers(1, &state.listBuffer);
     return true;
 }
 
@@ -716,6 +752,7 @@ void glEnd(void) {
     emscripten_glBindBuffer(GL_ARRAY_BUFFER, state.streamBuffer);
     emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(triangles.size() * sizeof(Vertex)), triangles.data(),
                             GL_STREAM_DRAW);
+    state.boundBuffer = 0;
     DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
 }
 
@@ -778,11 +815,16 @@ void glNewList(GLuint list, GLenum mode) {
 void glEndList(void) {
     if (!Compiling()) return;
     DisplayList& list = state.lists[state.compilingList];
-    if (!state.compilingVertices.empty() && state.current) {
-        emscripten_glGenBuffers(1, &list.buffer);
-        emscripten_glBindBuffer(GL_ARRAY_BUFFER, list.buffer);
-        emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(state.compilingVertices.size() * sizeof(Vertex)),
-                                state.compilingVertices.data(), GL_STATIC_DRAW);
+    if (!state.compilingVertices.empty()) {
+        // The list's draws count from its place among all lists' vertices.
+        int base = (int)state.listVertices.size();
+        for (ListCommand& command : list.commands)
+            if (command.op == ListOp::Draw) command.first += base;
+        state.listVertices.insert(state.listVertices.end(), state.compilingVertices.begin(),
+                                  state.compilingVertices.end());
+        state.listBufferStale = true;
+        list.hasGeometry = true;
+        ++state.listsWithGeometry;
     }
     list.defined = true;
     state.compilingList = 0;

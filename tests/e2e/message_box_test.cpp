@@ -30,7 +30,13 @@ const char pictureFailureText[] = "Chyba na\u010D\u00EDtania obr\u00E1zka.";
 const int inkSlack = 4;
 
 // The desktop's name in a test's name.
-std::string NameOf(WindowManager manager) { return manager == WindowManager::none ? "NoWindowManager" : "Openbox"; }
+std::string NameOf(WindowManager manager) {
+    switch (manager) {
+    case WindowManager::none: return "NoWindowManager";
+    case WindowManager::openbox: return "Openbox";
+    default: return WindowManagerName(manager);
+    }
+}
 
 // A box's test: on either desktop, the box's window found, the keyboard focus checked.
 template <typename Param>
@@ -195,15 +201,21 @@ TEST_P(StartQuestionKeys, AnswerLeadsToItsWindow) {
     if (answer.ignoredFirst) {
         TapKey(display, XK_Escape);
         ExpectStillOpen(box, "Escape");
-        SendCloseRequest(display, box.id);
-        ExpectStillOpen(box, "the close request");
+        // A box on Wayland draws its own title bar, where a Yes/No box has no close button.
+        if (!IsWaylandWindow(box.id)) {
+            SendCloseRequest(display, box.id);
+            ExpectStillOpen(box, "the close request");
+        }
     }
     for (const std::vector<KeySym>& chord : answer.chords) Chord(chord);
     ExpectClosed(box, answer.name);
 
     ScreenWindow window = AwaitWindow(windowTitle);
     ASSERT_FALSE(HasFailure());
-    if (answer.fullscreen) {
+    if (answer.fullscreen && IsWaylandDesktop(manager)) {
+        // How a compositor fills its output with the popup is the fullscreen tests' business.
+        EXPECT_FALSE(WindowAsksForFrame(display, window.id)) << "Yes gave a framed window";
+    } else if (answer.fullscreen) {
         EXPECT_EQ(window.x, 0);
         EXPECT_EQ(window.y, 0);
         EXPECT_EQ(window.width, modeWidth);
@@ -219,7 +231,8 @@ TEST_P(StartQuestionKeys, AnswerLeadsToItsWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, StartQuestionKeys,
-                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox),
+                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox,
+                                                              WindowManager::weston),
                                             ::testing::ValuesIn(startAnswers)),
                          [](const auto& info) {
                              return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
@@ -265,6 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, OkBoxClosing,
                          [](const auto& info) {
                              return NameOf(std::get<0>(info.param)) + "_" + ClosingName(std::get<1>(info.param));
                          });
+
 
 // ---------------------------------------------------------------------------
 // The picture report's Slovak text, whole in every locale: C, an installed

@@ -76,6 +76,6 @@ TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, MissingDataOnDesktop, ::testing::ValuesIn(everyDesktop), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MissingDataOnDesktop, ::testing::ValuesIn(everyDesktopWithWayland), DesktopName);
 
 }  // namespace

@@ -20,6 +20,8 @@ const double reactionSeconds = 20;
 const char* const noAccessibilityBus = "NO_AT_BRIDGE=1";
 
 const std::vector<WindowManager> everyDesktop = {WindowManager::none, WindowManager::openbox};
+const std::vector<WindowManager> everyDesktopWithWayland = {WindowManager::none, WindowManager::openbox,
+                                                            WindowManager::weston};
 
 std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) {
     return WindowManagerName(info.param);

@@ -113,6 +113,8 @@ protected:
 
 // The desktops the end-to-end set runs on: no window manager, and openbox.
 extern const std::vector<WindowManager> everyDesktop;
+// The same and the Wayland bed, where SDL takes its default driver (Xwayland) and GTK Wayland.
+extern const std::vector<WindowManager> everyDesktopWithWayland;
 // The window manager's name, as the last part of a test's name.
 std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info);
 // Prints the window manager by name in test output.

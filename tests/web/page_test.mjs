@@ -196,6 +196,57 @@ test('L, T and F switch lighting, texturing and fog off while held; 1, 2 and 3 c
     });
 });
 
+// Keys as another layout gives them: the key's physical place (code) and the text the layout puts on it.
+async function layoutKey(page, code, key, down) {
+    const client = await page.context().newCDPSession(page);
+    await client.send('Input.dispatchKeyEvent', { type: down ? 'keyDown' : 'keyUp', code, key, text: down ? key : '' });
+    await client.detach();
+}
+
+test('letters follow the keyboard layout; the digit row is 1, 2, 3 on every layout', async () => {
+    await onPage('layout', async (page) => {
+        await startWindowed(page);
+        const helpRegion = (image) => countBright(image, 0, 3 * rowHeight, image.width, 20 * rowHeight, textFloor);
+        // The key where a US keyboard has J, on a layout that puts H there.
+        await layoutKey(page, 'KeyJ', 'h', true);
+        await waitFrames(page, 3);
+        const help = helpRegion(await canvasPixels(page));
+        await layoutKey(page, 'KeyJ', 'h', false);
+        await waitFrames(page, 2);
+        assert.ok(help > 2000, `help by the layout's H: ${help} pixels`);
+        // The Czech layout's digit row gives letters without Shift; it is still the fog key 2.
+        const before = farContrast(await canvasPixels(page));
+        await layoutKey(page, 'Digit2', '\u011b', true);
+        await waitFrames(page, 3);
+        await layoutKey(page, 'Digit2', '\u011b', false);
+        await waitFrames(page, 2);
+        const squared = farContrast(await canvasPixels(page));
+        assert.ok(squared < before * 0.5, `exponential squared fog by the Czech 2: ${squared} against ${before}`);
+    });
+});
+
+test('a hidden page is a minimised window: nothing is drawn until it is shown again', async () => {
+    await onPage('hidden', async (page) => {
+        await startWindowed(page);
+        // The page as a browser hides it (another tab in front, a minimised window).
+        const setHidden = (hidden) => page.evaluate((value) => {
+            Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+            Object.defineProperty(document, 'visibilityState', { configurable: true,
+                get: () => (value ? 'hidden' : 'visible') });
+            document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+        await setHidden(true);
+        // At most the frame under way is presented; then the program waits.
+        await page.waitForTimeout(300);
+        const whileHidden = await page.evaluate(() => VelkarinLayer.framesPresented);
+        await page.waitForTimeout(700);
+        assert.equal(await page.evaluate(() => VelkarinLayer.framesPresented), whileHidden);
+        await setHidden(false);
+        await waitFrames(page, 3);
+        assert.ok(sceneCoverage(await canvasPixels(page)) > 20000, 'the scene drawn again once shown');
+    });
+});
+
 test('the mouse looks around only once the click has locked the pointer', async () => {
     await onPage('mouse', async (page) => {
         await startWindowed(page);

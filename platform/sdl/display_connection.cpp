@@ -1,0 +1,110 @@
+// platform/sdl/display_connection.cpp -- which video driver SDL may use, and the end of a run whose display is lost
+#include "platform/sdl/sdl_state.h"
+
+#include <X11/Xlib.h>
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Video drivers that make windows and GL contexts nobody can see. SDL falls
+// back to them when no display answers, which would leave the program running
+// unseen; they are used only when asked for by name.
+const char* const invisibleVideoDrivers[] = {"offscreen", "dummy", "evdev"};
+// The hint's value when no visible driver is built in: no driver has this
+// name, so SDL video cannot start.
+const char* const noVideoDriver = "none";
+
+// The end of a run whose X display went away: the same code as X's own
+// handler gives, so that a caller can tell it from the program's own ends (0).
+constexpr int lostDisplayExitCode = 1;
+
+// SDL's connection to the Wayland compositor, once a window on the Wayland
+// video driver has shown it; null on other drivers.
+wl_display* waylandDisplay;
+
+// Whether the environment names a Wayland display at all, by libwayland's own
+// rule: a socket handed over, an absolute socket path, or a socket name in the
+// runtime folder, which must be an absolute path. With none of these libwayland
+// says so on standard error and fails, at every start of SDL video.
+bool WaylandDisplayNamed() {
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    const char* name = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return (socket != nullptr && socket[0] != '\0') || (name != nullptr && name[0] == '/') ||
+           (runtime != nullptr && runtime[0] == '/');
+}
+
+bool ShowsNothing(const char* driver) {
+    for (const char* invisible : invisibleVideoDrivers)
+        if (SDL_strcasecmp(driver, invisible) == 0) return true;
+    return false;
+}
+
+// X calls this when the connection to the server is lost (the server ended or
+// the display was closed). Nothing can be shown or released any more and X
+// allows no return, so the program ends here and says why. _exit skips the
+// exit handlers, which could wait on the dead connection.
+int EndOnLostDisplay(Display* display) {
+    // The program's own connection is gone; the watcher's may not be (the
+    // window was killed, not the server).
+    PutUsersModeBackBeforeTheEnd();
+    // The program's own connection is gone; the watcher's may not be (the
+    // window was killed, not the server).
+    PutUsersModeBackBeforeTheEnd();
+    std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
+                 DisplayString(display));
+    std::fflush(stderr);
+    _exit(lostDisplayExitCode);
+}
+
+}  // namespace
+
+void EndWhenTheDisplayIsLost() {
+    XSetIOErrorHandler(EndOnLostDisplay);
+}
+
+void EndOnLostWaylandDisplay() {
+    // Wayland's own default when the variable is not set.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
+                 name != nullptr && name[0] != '\0' ? name : "wayland-0");
+    std::fflush(stderr);
+    _exit(lostDisplayExitCode);
+}
+
+void WatchTheCompositor(wl_display* display) {
+    waylandDisplay = display;
+}
+
+void EndIfTheCompositorIsLost() {
+    if (waylandDisplay == nullptr) return;
+    // A compositor that ended has closed its end: the socket hangs up. A
+    // connection the library has found broken is lost as well.
+    pollfd connection = {wl_display_get_fd(waylandDisplay), POLLIN, 0};
+    bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
+    if (hungUp || wl_display_get_error(waylandDisplay) != 0) EndOnLostWaylandDisplay();
+}
+
+void UseOnlyVisibleVideoDrivers() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0') return;
+    // SDL tries the listed drivers in turn and starts no video when none can
+    // start. The hint must override: an empty SDL_VIDEODRIVER (which names no
+    // driver) would otherwise stand in for it.
+    std::string drivers;
+    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+        const char* driver = SDL_GetVideoDriver(index);
+        if (ShowsNothing(driver)) continue;
+        if (SDL_strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
+        if (!drivers.empty()) drivers += ',';
+        drivers += driver;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(),
+                            SDL_HINT_OVERRIDE);
+}
