@@ -271,23 +271,38 @@ Display* XDisplayOf(PlatformWindow* window) {
     return info.info.x11.display;
 }
 
-// True when the window's _NET_WM_STATE, which its manager keeps, holds the fullscreen state.
-bool InFullscreenState(Display* display, Window xWindow) {
-    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    Atom fullscreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+// Whether the window's atom list property (kept by its manager) exists, and holds atom.
+struct AtomListLook {
+    bool present;
+    bool holds;
+};
+
+AtomListLook LookInAtomList(Display* display, Window xWindow, const char* property, const char* atom) {
+    Atom wanted = XInternAtom(display, atom, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const long most = 64;
-    if (XGetWindowProperty(display, xWindow, state, 0, most, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) != Success || data == nullptr)
-        return false;
-    bool found = false;
+    AtomListLook look = {false, false};
+    if (XGetWindowProperty(display, xWindow, XInternAtom(display, property, False), 0, most, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success || data == nullptr)
+        return look;
+    look.present = type == XA_ATOM;
     const Atom* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long index = 0; index < count && !found; ++index) found = atoms[index] == fullscreenState;
+    for (unsigned long index = 0; index < count && !look.holds; ++index) look.holds = atoms[index] == wanted;
     XFree(data);
-    return found;
+    return look;
+}
+
+bool InFullscreenState(Display* display, Window xWindow) {
+    return LookInAtomList(display, xWindow, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN").holds;
+}
+
+// True when the manager has said which actions it allows on the window, and fullscreen is not among them.
+bool FullscreenRefused(Display* display, Window xWindow) {
+    AtomListLook allowed = LookInAtomList(display, xWindow, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_FULLSCREEN");
+    return allowed.present && !allowed.holds;
 }
 
 bool ParentIsRoot(Display* display, Window xWindow) {
@@ -325,16 +340,22 @@ void CoverTheScreen(PlatformWindow* window) {
     if (!window->coversByItself) {
         if (!ManagerRuns(display)) return;
         // A manager may list the state and still refuse it for this window
-        // (fvwm does for a window of fixed size); then the popup leaves it.
+        // (fvwm does for a window of fixed size, and says so in the actions it
+        // allows); then the popup leaves it. A manager that says nothing is
+        // taken to grant the state, however late.
         Uint32 giveUp = SDL_GetTicks() + managerAnswerMilliseconds;
-        while (!InFullscreenState(display, xWindow) && !SDL_TICKS_PASSED(SDL_GetTicks(), giveUp)) SDL_Delay(pollMilliseconds);
-        if (InFullscreenState(display, xWindow)) return;
+        while (!InFullscreenState(display, xWindow) && !FullscreenRefused(display, xWindow) &&
+               !SDL_TICKS_PASSED(SDL_GetTicks(), giveUp))
+            SDL_Delay(pollMilliseconds);
+        if (InFullscreenState(display, xWindow) || !FullscreenRefused(display, xWindow)) return;
         XWithdrawWindow(display, xWindow, DefaultScreen(display));
         XSync(display, False);
         giveUp = SDL_GetTicks() + managerAnswerMilliseconds;
         while (!ParentIsRoot(display, xWindow) && !SDL_TICKS_PASSED(SDL_GetTicks(), giveUp)) SDL_Delay(pollMilliseconds);
         SetOverrideRedirect(display, xWindow);
+        // Mapped before the caller gives it the focus, which needs a viewable window.
         XMapWindow(display, xWindow);
+        XSync(display, False);
         window->coversByItself = true;
     }
     XMoveResizeWindow(display, xWindow, 0, 0, (unsigned)mode->w, (unsigned)mode->h);

@@ -81,18 +81,25 @@ TEST_P(FullscreenTest, PopupCoversTheOutputWithTheFrameRateInItsCorner) {
     const bool split = GetParam().splitIntoTwoMonitors;
     // A split output is two monitors of the size a wide screen's halves have.
     ASSERT_NO_FATAL_FAILURE(Launch(split ? 2 * 1280 : desktopWidth, split ? 1024 : desktopHeight));
-    ASSERT_TRUE(AddProgramModeToScreen(display));
+    // A compositor shows every mode on its whole output, which Xwayland's modes only pretend to change.
+    const bool compositor = IsWaylandDesktop(windowManager);
+    if (!compositor) {
+        ASSERT_TRUE(AddProgramModeToScreen(display));
+    }
     ScreenWindow window = StartFullscreen();
     ASSERT_FALSE(HasFailure());
     std::string seen;
-    EXPECT_TRUE(FullscreenFillsTheOutput(modeWidth, modeHeight, &window, &seen)) << seen;
+    EXPECT_TRUE(FullscreenFillsTheOutput(compositor ? desktopWidth : modeWidth, compositor ? desktopHeight : modeHeight,
+                                         &window, &seen))
+        << seen;
     FocusRenderWindow(window);
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, FullscreenTest,
                          ::testing::Values(DesktopCase{"metacity_split_output", WindowManager::metacity, false, true},
-                                           DesktopCase{"twm", WindowManager::twm, false, false}),
+                                           DesktopCase{"twm", WindowManager::twm, false, false},
+                                           DesktopCase{"weston", WindowManager::weston, false, false}),
                          CaseName);
 
 class LayoutTest : public DesktopChecks {};
