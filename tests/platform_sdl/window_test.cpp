@@ -283,20 +283,26 @@ TEST_F(Windows, CursorPositionIsThePositionSetPlusTheMotionSince) {
     Window root = 0, child = 0;
     XQueryPointer(injector, DefaultRootWindow(injector), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
 
-    EXPECT_TRUE(SetCursorPos(400, 300));
+    // Somewhere the pointer is not, so that a real move would show.
+    const POINT elsewhere = {rootX + 57, rootY + 33};
+    EXPECT_TRUE(SetCursorPos(elsewhere.x, elsewhere.y));
     POINT point = {};
     ASSERT_TRUE(GetCursorPos(&point));
-    EXPECT_EQ(point.x, 400);
-    EXPECT_EQ(point.y, 300);
+    EXPECT_EQ(point.x, elsewhere.x);
+    EXPECT_EQ(point.y, elsewhere.y);
     int nowX = 0, nowY = 0;
     XQueryPointer(injector, DefaultRootWindow(injector), &root, &child, &nowX, &nowY, &windowX, &windowY, &mask);
     EXPECT_EQ(nowX, rootX) << "SetCursorPos moved the real pointer";
     EXPECT_EQ(nowY, rootY) << "SetCursorPos moved the real pointer";
 
     // Shown, the cursor does not follow the pointer's motion.
+    EXPECT_TRUE(SetCursorPos(400, 300));
     XTestFakeRelativeMotionEvent(injector, 7, 5, CurrentTime);
     XFlush(injector);
-    EXPECT_FALSE(PumpUntil([&] { return GetCursorPos(&point) && (point.x != 400 || point.y != 300); }));
+    PumpBriefly();
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, 400);
+    EXPECT_EQ(point.y, 300);
 
     ShowCursor(FALSE);
     EXPECT_TRUE(SDL_GetRelativeMouseMode()) << "a hidden cursor holds the pointer";
