@@ -11,8 +11,10 @@
 // In each round the driver also runs the program as a user meets it (the
 // plain build, its start question a real dialog) and times, from just before
 // the start, the question's appearance on the screen; it then answers No with
-// a key press through XTEST, as a user does, and times the render window's
-// appearance after the answer.
+// a key press through XTEST, as a user does, and times the first frame on the
+// screen after the answer. Beside it, in the same round and taking turns, the
+// same GTK dialog in a program that links GTK alone (the question's reference),
+// and, when --before names one, another build of the program (the answer's).
 #include "bench/frame_meter.h"
 #include "tests/support/xvfb.h"
 
@@ -56,6 +58,8 @@ struct Settings {
     std::string dataDirectory = VELKARIN_SOURCE_DIR;
     std::string questionProgram = VELKARIN_PROGRAM;
     std::string answerKey = "n";
+    std::string beforeProgram;  // another build, whose start is timed beside the question program's
+    double readingSeconds = 0.5;  // how long the user reads the question before answering
     bool questionOnly = false;
 };
 
@@ -83,7 +87,7 @@ void PrintUsage(const char* program) {
     std::printf(
         "usage: %s [--alternations N] [--seconds S] [--warmup S] [--long] [--xvfb]\n"
         "          [--bare-without-pointer] [--data DIR] [--question-program PATH] [--answer-key KEY]\n"
-        "          [--question-only]\n"
+        "          [--before PATH] [--reading S] [--question-only]\n"
         "  --alternations N   runs of each loop, taking turns (default 5)\n"
         "  --seconds S        measured seconds per run (default 3)\n"
         "  --warmup S         seconds after the first frame before measuring (default 0.5)\n"
@@ -93,6 +97,8 @@ void PrintUsage(const char* program) {
         "  --data DIR         directory holding data/font.bmp and data/textura.bmp (default the sources)\n"
         "  --question-program PATH  the program whose start question is timed (default the build's velkarin)\n"
         "  --answer-key KEY   the X key name that answers the question No (default n)\n"
+        "  --before PATH      another build of velkarin (an older one), timed in the same rounds\n"
+        "  --reading S        seconds from the question on the screen to the answer (default 0.5)\n"
         "  --question-only    time only the start question, without the two loops\n",
         program);
 }
@@ -126,6 +132,11 @@ bool ParseArguments(int argc, char** argv, Settings* settings) {
             settings->questionProgram = argv[++index];
         } else if (argument == "--answer-key" && hasValue) {
             settings->answerKey = argv[++index];
+        } else if (argument == "--reading" && hasValue && ParsePositive(argv[index + 1], &value)) {
+            settings->readingSeconds = value;
+            ++index;
+        } else if (argument == "--before" && hasValue) {
+            settings->beforeProgram = argv[++index];
         } else if (argument == "--question-only") {
             settings->questionOnly = true;
         } else if (argument == "--long") {
@@ -251,13 +262,27 @@ RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& 
     return figures;
 }
 
-// What one run of the plain program showed: from just before its start to its
-// question on the screen, and from the answer to its render window.
+// What one start as a user meets it showed: from just before the start to the
+// question on the screen, from the answer to the first frame on the screen (-1
+// when there is no render window or the answer was not taken), and the peak
+// resident memory until then.
 struct QuestionFigures {
     bool ok = false;
     double questionMilliseconds = 0;
-    double windowAfterAnswerMilliseconds = 0;
+    double frameAfterAnswerMilliseconds = -1;
+    double peakResidentMebibytes = 0;
 };
+
+// The programs whose start is timed in each round: the question program, the
+// question's reference (the GTK dialog alone, no render window), the build before.
+enum StartKind { programStart, minimalBoxStart, beforeStart, startKinds };
+const char* const startNames[startKinds] = {"velkarin", "gtk-box", "before"};
+
+// The fog grey of the first frame (half of full scale), and how far a 16-bit
+// colour mode may move it.
+const int fogGrey = 128;
+const int fogTolerance = 8;
+const int framePatchSide = 8;
 
 // Windows come and go while the tree is walked; a request about one that has
 // just gone must not end the driver.
@@ -304,6 +329,54 @@ bool ViewableWindowNamed(Display* screen, Window parent, const char* title) {
     return found;
 }
 
+// The viewable window under parent, at any depth, named title, or 0.
+Window FindViewableWindowNamed(Display* screen, Window parent, const char* title) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(screen, parent, &root, &up, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned index = 0; index < count && found == 0; ++index) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        found = WindowNameIs(screen, children[index], title) ? children[index]
+                                                             : FindViewableWindowNamed(screen, children[index], title);
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// True when the window's lower left corner shows the fog grey of a drawn frame.
+bool ShowsAFrame(Display* screen, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(screen, window, &attributes) || attributes.height < framePatchSide) return false;
+    XImage* patch = XGetImage(screen, window, 0, attributes.height - framePatchSide, framePatchSide, framePatchSide,
+                              AllPlanes, ZPixmap);
+    if (patch == nullptr) return false;
+    bool grey = true;
+    for (int y = 0; y < framePatchSide && grey; ++y)
+        for (int x = 0; x < framePatchSide && grey; ++x) {
+            unsigned long pixel = XGetPixel(patch, x, y);
+            int channels[] = {int((pixel & patch->red_mask) * 255 / patch->red_mask),
+                              int((pixel & patch->green_mask) * 255 / patch->green_mask),
+                              int((pixel & patch->blue_mask) * 255 / patch->blue_mask)};
+            for (int channel : channels) grey = grey && std::abs(channel - fogGrey) <= fogTolerance;
+        }
+    XDestroyImage(patch);
+    return grey;
+}
+
+// Polls until a viewable window titled title shows a frame; its time, or -1 at the deadline.
+int64_t AwaitFrameIn(Display* screen, const char* title, int64_t deadline) {
+    while (MonotonicNanoseconds() < deadline) {
+        Window window = FindViewableWindowNamed(screen, DefaultRootWindow(screen), title);
+        if (window != 0 && ShowsAFrame(screen, window)) return MonotonicNanoseconds();
+        usleep(1000);
+    }
+    return -1;
+}
+
 // Polls until a viewable window titled title exists; its time, or -1 at the deadline.
 int64_t AwaitViewableWindow(Display* screen, const char* title, int64_t deadline) {
     while (MonotonicNanoseconds() < deadline) {
@@ -333,7 +406,8 @@ bool AwaitFocusOn(Display* screen, const char* title, int64_t deadline) {
     return false;
 }
 
-QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std::string& display, KeyCode answer) {
+QuestionFigures RunQuestion(const Settings& settings, const std::string& program, bool hasRenderWindow,
+                            Display* screen, const std::string& display, KeyCode answer) {
     QuestionFigures figures;
     int64_t started = MonotonicNanoseconds();
     pid_t child = fork();
@@ -345,7 +419,7 @@ QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std
         dup2(quiet, STDERR_FILENO);
         setenv("DISPLAY", display.c_str(), 1);
         if (chdir(settings.dataDirectory.c_str()) != 0) _exit(126);
-        execl(settings.questionProgram.c_str(), settings.questionProgram.c_str(), (char*)nullptr);
+        execl(program.c_str(), program.c_str(), (char*)nullptr);
         _exit(127);
     }
     if (child < 0) return figures;
@@ -353,23 +427,32 @@ QuestionFigures RunQuestion(const Settings& settings, Display* screen, const std
     int64_t shown = AwaitViewableWindow(screen, startQuestionCaption, deadline);
     if (shown > 0) {
         figures.questionMilliseconds = (shown - started) / 1e6;
-        figures.windowAfterAnswerMilliseconds = -1;
         figures.ok = true;
         // A key sent before the box has taken the keyboard focus would go astray;
         // a box that never takes it (as SDL's did with no window manager) gets
         // no answer, but its appearance still counts.
         if (AwaitFocusOn(screen, startQuestionCaption, shown + focusWaitNanoseconds)) {
+            // A person reads the question before answering it; what a program
+            // does meanwhile costs the person nothing.
+            int64_t readingNanoseconds = (int64_t)(settings.readingSeconds * 1e9);
+            int64_t read = shown + readingNanoseconds;
+            while (MonotonicNanoseconds() < read) usleep(1000);
             XTestFakeKeyEvent(screen, answer, True, CurrentTime);
             XTestFakeKeyEvent(screen, answer, False, CurrentTime);
             XFlush(screen);
             int64_t answered = MonotonicNanoseconds();
-            int64_t windowShown = AwaitViewableWindow(screen, renderWindowTitle, answered + answerWaitNanoseconds);
-            if (windowShown > 0) figures.windowAfterAnswerMilliseconds = (windowShown - answered) / 1e6;
+            int64_t frameShown =
+                hasRenderWindow ? AwaitFrameIn(screen, renderWindowTitle, answered + answerWaitNanoseconds) : -1;
+            if (frameShown > 0) figures.frameAfterAnswerMilliseconds = (frameShown - answered) / 1e6;
         }
     }
     kill(-child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    rusage usage;
+    std::memset(&usage, 0, sizeof usage);
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    figures.peakResidentMebibytes = usage.ru_maxrss / 1024.0;
     // The next run must not find this one's windows.
     XSync(screen, False);
     while (ViewableWindowNamed(screen, DefaultRootWindow(screen), renderWindowTitle) ||
@@ -383,6 +466,33 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The medians of the starts and of the rounds' ratios, with the goals they are held to.
+void PrintStartSummary(const std::vector<double> (&questionTimes)[startKinds],
+                       const std::vector<double> (&frameTimes)[startKinds],
+                       const std::vector<double> (&memories)[startKinds], const std::vector<double>& questionRatios,
+                       const std::vector<double>& frameRatios) {
+    std::printf("\nmedians over the starts        velkarin    gtk-box     before\n");
+    auto row = [](const char* label, const std::vector<double>(&values)[startKinds]) {
+        std::printf("%-28s", label);
+        for (int kind = 0; kind < startKinds; ++kind) {
+            if (values[kind].empty())
+                std::printf(" %10s", "-");
+            else
+                std::printf(" %10.1f", Median(values[kind]));
+        }
+        std::printf("\n");
+    };
+    row("start to question, ms", questionTimes);
+    row("answer to first frame, ms", frameTimes);
+    row("peak resident memory, MiB", memories);
+    if (!questionRatios.empty())
+        std::printf("question on screen / gtk-box, median of the rounds' ratios: %.3f (goal <= 1.1)\n",
+                    Median(questionRatios));
+    if (!frameRatios.empty())
+        std::printf("answer to first frame / before, median of the rounds' ratios: %.3f (goal <= 0.7)\n",
+                    Median(frameRatios));
 }
 
 }  // namespace
@@ -425,7 +535,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::vector<double> rates[loopKinds], startUps[loopKinds], memories[loopKinds];
-    std::vector<double> roundRatios, questionTimes, afterAnswerTimes;
+    std::vector<double> roundRatios;
+    // Per start kind, over the rounds; and the rounds' own ratios of the starts.
+    std::vector<double> questionTimes[startKinds], frameTimes[startKinds], startMemories[startKinds];
+    std::vector<double> questionRatios, frameRatios;
+    const std::string startPrograms[startKinds] = {settings.questionProgram, VELKARIN_BENCH_MINIMAL_BOX,
+                                                   settings.beforeProgram};
+    const int timedStarts = settings.beforeProgram.empty() ? 2 : 3;
     std::string renderer;
     bool allRan = true;
     for (int round = 0; round < settings.alternations; ++round) {
@@ -454,20 +570,43 @@ int main(int argc, char** argv) {
         if (roundFigures[velkarinLoop].ok && roundFigures[bareLoop].ok)
             roundRatios.push_back(roundFigures[velkarinLoop].framesPerSecond / roundFigures[bareLoop].framesPerSecond);
 
-        QuestionFigures question = RunQuestion(settings, screen, display, answerKey);
-        if (!question.ok) {
-            allRan = false;
-            std::printf("%-4d %-9s %10s\n", round + 1, "question", "failed");
-            continue;
+        // The starts take turns at going first too.
+        QuestionFigures starts[startKinds];
+        for (int turn = 0; turn < timedStarts; ++turn) {
+            StartKind kind = StartKind((turn + round) % timedStarts);
+            QuestionFigures figures =
+                RunQuestion(settings, startPrograms[kind], kind != minimalBoxStart, screen, display, answerKey);
+            starts[kind] = figures;
+            if (!figures.ok) {
+                allRan = false;
+                std::printf("%-4d %-9s %10s\n", round + 1, startNames[kind], "failed");
+                continue;
+            }
+            questionTimes[kind].push_back(figures.questionMilliseconds);
+            std::printf("%-4d %-9s start to question %.1f ms", round + 1, startNames[kind],
+                        figures.questionMilliseconds);
+            if (kind != minimalBoxStart) {
+                startMemories[kind].push_back(figures.peakResidentMebibytes);
+                if (figures.frameAfterAnswerMilliseconds >= 0) {
+                    frameTimes[kind].push_back(figures.frameAfterAnswerMilliseconds);
+                    std::printf(", answer to first frame %.1f ms", figures.frameAfterAnswerMilliseconds);
+                } else {
+                    std::printf(", no frame after the answer");
+                }
+                std::printf(", peak RSS %.1f MiB", figures.peakResidentMebibytes);
+            }
+            std::printf("\n");
         }
-        questionTimes.push_back(question.questionMilliseconds);
-        if (question.windowAfterAnswerMilliseconds >= 0) {
-            afterAnswerTimes.push_back(question.windowAfterAnswerMilliseconds);
-            std::printf("%-4d %-9s start to question %.1f ms, answer to window %.1f ms\n", round + 1, "question",
-                        question.questionMilliseconds, question.windowAfterAnswerMilliseconds);
-        } else {
-            std::printf("%-4d %-9s start to question %.1f ms, the answer was not taken\n", round + 1, "question",
-                        question.questionMilliseconds);
+        const QuestionFigures& program = starts[programStart];
+        if (program.ok && starts[minimalBoxStart].ok) {
+            questionRatios.push_back(program.questionMilliseconds / starts[minimalBoxStart].questionMilliseconds);
+            std::printf("%-4d %-9s question / gtk-box %.3f", round + 1, "ratios", questionRatios.back());
+            const QuestionFigures& before = starts[beforeStart];
+            if (before.ok && program.frameAfterAnswerMilliseconds > 0 && before.frameAfterAnswerMilliseconds > 0) {
+                frameRatios.push_back(program.frameAfterAnswerMilliseconds / before.frameAfterAnswerMilliseconds);
+                std::printf(", answer to first frame / before %.3f", frameRatios.back());
+            }
+            std::printf("\n");
         }
         std::fflush(stdout);
     }
@@ -475,13 +614,8 @@ int main(int argc, char** argv) {
     if (server.pid > 0) StopXvfb(server);
 
     if (!renderer.empty()) std::printf("\nGL renderer: %s\n", renderer.c_str());
-    if (settings.questionOnly) {
-        if (questionTimes.empty()) return 1;
-        std::printf("\nmedian start to start question shown, ms   %10.1f\n", Median(questionTimes));
-        if (!afterAnswerTimes.empty())
-            std::printf("median answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
-        return allRan ? 0 : 1;
-    }
+    PrintStartSummary(questionTimes, frameTimes, startMemories, questionRatios, frameRatios);
+    if (settings.questionOnly) return allRan && !questionRatios.empty() ? 0 : 1;
     if (rates[velkarinLoop].empty() || rates[bareLoop].empty()) {
         std::printf("no figures: a loop never ran to its end\n");
         return 1;
@@ -497,10 +631,8 @@ int main(int argc, char** argv) {
     std::printf("peak resident memory, MiB    %10.1f %10.1f %10.4f\n", Median(memories[velkarinLoop]),
                 Median(memories[bareLoop]), Median(memories[velkarinLoop]) / Median(memories[bareLoop]));
     std::printf("fps ratio, median of the rounds' ratios: %.4f\n", Median(roundRatios));
-    if (!questionTimes.empty()) {
-        std::printf("start to start question shown, ms   %10.1f\n", Median(questionTimes));
-        if (!afterAnswerTimes.empty())
-            std::printf("answer to render window shown, ms   %10.1f\n", Median(afterAnswerTimes));
-    }
+    if (!startMemories[programStart].empty())
+        std::printf("peak resident memory, MiB: velkarin with its question %.1f, bare loop %.1f\n",
+                    Median(startMemories[programStart]), Median(memories[bareLoop]));
     return allRan ? 0 : 1;
 }

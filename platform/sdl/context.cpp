@@ -1,6 +1,14 @@
 // platform/sdl/context.cpp -- device contexts, the pixel format and GL contexts over SDL's GL
 #include "platform/sdl/sdl_state.h"
 
+#include <dlfcn.h>
+#include <limits.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 // A window offers one pixel format: the GL visual it was created with.
@@ -14,6 +22,46 @@ struct ContextState {
 };
 
 ContextState contextState;
+
+// What SDL's first GL window loads on X: GLVND's libGL, which loads Mesa's GLX
+// library for the screen, which loads Mesa's DRI driver (and LLVM with it). All
+// of Mesa's DRI drivers are one file under several names, and a library loaded
+// once is not loaded again under another name of the same file, so the
+// software driver's name stands for whichever the screen asks for.
+const char glvndLibrary[] = "libGL.so.1";
+const char mesaGlxLibrary[] = "libGLX_mesa.so.0";
+const char driverFolderVariable[] = "LIBGL_DRIVERS_PATH";
+const char driverFolderBesideGlx[] = "/dri";
+const char driverFile[] = "/swrast_dri.so";
+
+std::thread glLoader;
+void (*glLoaded)();  // called on the helper thread once it has loaded the libraries
+
+// The folder Mesa loads its DRI driver from: the first of LIBGL_DRIVERS_PATH,
+// or dri/ beside its GLX library.
+std::string DriverFolder(void* mesaGlx) {
+    const char* asked = std::getenv(driverFolderVariable);
+    if (asked != nullptr && asked[0] != '\0') {
+        std::string folders = asked;
+        return folders.substr(0, folders.find(':'));
+    }
+    char origin[PATH_MAX] = "";
+    if (mesaGlx == nullptr || dlinfo(mesaGlx, RTLD_DI_ORIGIN, origin) != 0) return std::string();
+    return std::string(origin) + driverFolderBesideGlx;
+}
+
+// The handles stay open: the program's GL windows use the libraries until it ends.
+void LoadGlLibraries() {
+    dlopen(glvndLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* mesaGlx = dlopen(mesaGlxLibrary, RTLD_NOW | RTLD_LOCAL);
+    std::string folder = DriverFolder(mesaGlx);
+    if (!folder.empty()) dlopen((folder + driverFile).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (glLoaded) glLoaded();
+}
+
+void WaitForGlLoader() {
+    if (glLoader.joinable()) glLoader.join();
+}
 
 PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext) {
     for (int index = 0; index < maxWindows; ++index) {
@@ -35,6 +83,28 @@ int VisualColourBits(const PlatformWindow& window) {
 }
 
 }  // namespace
+
+void StartLoadingGl(void (*loaded)()) {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    glLoaded = loaded;
+    // Without a thread the first window loads the libraries itself, as it always can.
+    try {
+        glLoader = std::thread(LoadGlLibraries);
+    } catch (const std::system_error&) {
+        return;
+    }
+    // Registered after glLoader was made, so the thread is joined before it is destroyed.
+    std::atexit(WaitForGlLoader);
+}
+
+void LoadGlForWindows() {
+    static bool loaded = false;
+    if (loaded || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // Loaded for good: the library stays for every later window, F1's included.
+    loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+}
 
 HDC GetDC(HWND window) {
     PlatformWindow* target = WindowOfHandle(window);

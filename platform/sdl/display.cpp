@@ -408,6 +408,7 @@ void RefitFullscreenWindow(PlatformWindow* window) {
 }
 
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
+    StartVideo();
     if (mode == nullptr) {
         // Back to the desktop: every fullscreen window leaves fullscreen, which
         // makes SDL put the desktop mode back.

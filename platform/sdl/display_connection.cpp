@@ -1,4 +1,4 @@
-// platform/sdl/display_connection.cpp -- which video driver SDL may use, and the end of a run whose display is lost
+// platform/sdl/display_connection.cpp -- which video driver SDL may use, when video starts, and the end of a run whose display is lost
 #include "platform/sdl/sdl_state.h"
 
 #include <X11/Xlib.h>
@@ -89,6 +89,14 @@ void EndIfTheCompositorIsLost() {
     pollfd connection = {wl_display_get_fd(waylandDisplay), POLLIN, 0};
     bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
     if (hungUp || wl_display_get_error(waylandDisplay) != 0) EndOnLostWaylandDisplay();
+}
+
+void StartVideo() {
+    // Once only: with no display to be reached, a second try would fail alike.
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 void UseOnlyVisibleVideoDrivers() {

@@ -82,12 +82,16 @@ int main(int argc, char** argv) {
     // Without video the program still runs: its message boxes fall back to
     // standard error and its window cannot be created, which it reports. With
     // no display to be reached there is no video, rather than an invisible one.
+    // Video starts later, while the start question is on the screen.
     SDL_SetMainReady();
     // SDL names its Wayland windows by this (X windows are named as they are made).
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", programWindowName, 1);
     UseOnlyVisibleVideoDrivers();
     EndWhenTheDisplayIsLost();
-    SDL_Init(SDL_INIT_VIDEO);
+    // SDL's events start now, video (the costly part) later: SDL takes the quit
+    // signals only where nobody else has, so it takes them before the first box
+    // hands them to GLib for its wait and back again.
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
     // WinMain ignores its command line; the arguments were answered above.
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);

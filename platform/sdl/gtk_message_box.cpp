@@ -197,6 +197,35 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// What only the window after the answer needs starts once the first box is on
+// the screen, while the user reads it: SDL video here, in the toolkit's loop on
+// its own thread (SDL's X connection opened on another thread could wait for
+// good on Xlib's lock while GTK holds a server grab), and the GL libraries on
+// a helper thread; once they are in, SDL's own GL start in the loop again.
+// Started before the box is on the screen, any of them would delay it.
+gboolean LoadGlInTheLoop(gpointer) {
+    LoadGlForWindows();
+    return G_SOURCE_REMOVE;
+}
+
+void OnGlLibrariesLoaded() {
+    g_idle_add(LoadGlInTheLoop, nullptr);
+}
+
+gboolean PrepareForTheAnswer(gpointer) {
+    StartLoadingGl(OnGlLibrariesLoaded);
+    StartVideo();
+    return G_SOURCE_REMOVE;
+}
+
+// Runs after the box has drawn itself; the idle step comes after the paint.
+gboolean OnDrawn(GtkWidget*, cairo_t*, gpointer) {
+    static bool prepared = false;
+    if (!prepared) g_idle_add(PrepareForTheAnswer, nullptr);
+    prepared = true;
+    return FALSE;
+}
+
 // Whether GTK can show icons at all. Its image loaders tell a picture's type
 // by the shared MIME database; without it (or without the icon theme beside
 // it, XDG_DATA_DIRS pointing elsewhere) every icon fails to load, and GTK
@@ -288,6 +317,7 @@ GtkWidget* MakeBox(const char* caption, const char* text, UINT flags, BoxRun* ru
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), run);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), run);
     g_signal_connect(window, "map-event", G_CALLBACK(OnMapEvent), run);
+    g_signal_connect_after(window, "draw", G_CALLBACK(OnDrawn), nullptr);
     return window;
 }
 

@@ -78,6 +78,11 @@ void NoteFocusWindow(PlatformWindow* window);
 // that shows nothing (offscreen, dummy) when no real display can be reached;
 // a driver named in SDL_VIDEODRIVER is left to be used as asked.
 void UseOnlyVisibleVideoDrivers();
+// display_connection.cpp: starts SDL video (once) if it is not started yet. The
+// program starts with its question, which needs no SDL video: video starts
+// while the question is on the screen (the GTK box asks for it), or else with
+// the first display-mode change or window.
+void StartVideo();
 // display_connection.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error.
 void EndWhenTheDisplayIsLost();
@@ -149,9 +154,21 @@ void ReleasePointerWatch();
 // window manager that does not support the fullscreen state (it would frame
 // the popup and place it where it likes): the X window is not redirected then.
 void KeepFullscreenPopupFromManager(PlatformWindow* window);
-// display.cpp: once such a popup is shown, puts it over the screen in the chosen mode, on top.
+// display.cpp: once a fullscreen popup is shown: where the manager said it will
+// not allow it the fullscreen state, takes the popup from the manager too; a
+// popup kept from it is then put over the screen in the chosen mode, on top.
 void CoverTheScreen(PlatformWindow* window);
 
+// context.cpp: loads the GL libraries (GLVND's libGL, Mesa's GLX and its DRI
+// driver with LLVM) on a helper thread, once, so that the first GL window finds
+// them loaded; meant for while the program waits for the user. loaded, if not
+// null, is called on the helper thread when they are in. The thread is waited
+// for at exit.
+void StartLoadingGl(void (*loaded)());
+// context.cpp: on the program's thread, with video started, has SDL load and
+// start GL for its windows now (once, and for good) rather than with the first
+// window; best after StartLoadingGl's libraries are in.
+void LoadGlForWindows();
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.

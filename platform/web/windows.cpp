@@ -27,6 +27,9 @@ void ShowOnCanvas(PlatformWindow* window) {
 
 }  // namespace
 
+// The page's title is the window's.
+EM_JS(void, WebSetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+
 EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height, int fullscreen), {
     VelkarinLayer.showWindow(!!visible, width, height, !!fullscreen);
 });
@@ -62,7 +65,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
     return rect != nullptr;
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int, int, int width, int height, HWND, HMENU,
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int, int, int width, int height, HWND, HMENU,
                      HINSTANCE instance, LPVOID) {
     int classIndex = ClassIndexOf(className, instance);
     if (classIndex < 0 || width <= 0 || height <= 0) return nullptr;
@@ -83,6 +86,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int, int, int
     window->clientHeight = height;
     window->deviceContext.window = window;
     window->reportedWidth = -1;  // so that the first size is always reported
+    WebSetPageTitle(Utf8OfWindows1250(title != nullptr ? title : "").c_str());
     window->reportedHeight = -1;
     // The platform sends these from inside the creation: first WM_CREATE, which
     // a procedure may answer with -1 to refuse the window, then the first

@@ -3,7 +3,10 @@
 
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -68,6 +71,20 @@ std::string DesktopEntryClass() {
     return "(no StartupWMClass)";
 }
 
+// True once the process has mapped Mesa's DRI driver, the last of the GL
+// libraries a GL window loads; polls until the deadline.
+bool AwaitGlDriverLoaded(pid_t process, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+        std::stringstream text;
+        text << maps.rdbuf();
+        if (text.str().find("_dri.so") != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 using StartupTest = ProgramRunUnder;
 
 TEST_P(StartupTest, AnsweredNoOpensFramedWindowAndEscapeEndsWithZero) {
@@ -75,6 +92,9 @@ TEST_P(StartupTest, AnsweredNoOpensFramedWindowAndEscapeEndsWithZero) {
     ScreenWindow box = AwaitWindow(startQuestionCaption);
     ASSERT_NE(box.id, 0u);
     std::string boxClass = WindowClassOf(display, box.id);
+    // While the user reads the question the window's GL is loaded, so that the
+    // answer is followed by the window at once.
+    EXPECT_TRUE(AwaitGlDriverLoaded(program, reactionSeconds)) << "no GL driver loaded while the question is shown";
     ScreenWindow window = StartWindowed();
     ASSERT_FALSE(HasFailure());
     ExpectFramedWindow(display, windowManager, window);

@@ -86,8 +86,10 @@ struct LostCompositor {
     bool lostXwaylandToo;   // the program may name Xwayland's display, lost at the same moment
 };
 
+// While the question waits SDL video starts too, on SDL's default driver over
+// Xwayland, so the program may be told of either display first then as well.
 const LostCompositor lostCompositors[] = {
-    {"DuringTheQuestion", WindowManager::weston, false, false},
+    {"DuringTheQuestion", WindowManager::weston, false, true},
     {"DuringTheNativeScene", WindowManager::westonNative, true, false},
     {"DuringTheXwaylandScene", WindowManager::weston, true, true},
 };

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import {
     servePage, startBrowser, openPage, closePage, dialogOf, waitForDialog, waitFrames, holdKey, withKeyHeld,
-    canvasPixels, saveArtifact, countUnlike, countBright, meanOf, screenWidth, screenHeight,
+    canvasPixels, pagePixels, saveArtifact, countUnlike, countBright, meanOf, screenWidth, screenHeight,
 } from './support.mjs';
 
 // The fog grey 0.5 comes out as 127 or 128 per channel.
@@ -38,8 +38,8 @@ after(async () => {
 });
 
 // Runs body on a new page; the page must raise no error of its own.
-async function onPage(name, body, query = '') {
-    const page = await openPage(browser, server.url, query);
+async function onPage(name, body, query = '', viewport = undefined) {
+    const page = await openPage(browser, server.url, query, viewport);
     try {
         await body(page);
         assert.deepEqual(page.velkarinErrors, [], `errors on the page during "${name}"`);
@@ -140,6 +140,22 @@ for (const answer of answers) {
         });
 }
 
+test('fullscreen scales the 800 x 600 picture to the screen, its aspect kept', async () => {
+    // A wide screen: 1280 x 720 takes the picture at 960 x 720, with black bars of 160 at the sides.
+    await onPage('fullscreen picture', async (page) => {
+        await page.keyboard.press('y');
+        await waitFrames(page, 3);
+        const screen = await pagePixels(page);
+        assert.deepEqual([screen.width, screen.height], [1280, 720]);
+        const bar = 160;
+        assert.equal(countUnlike(screen, 0, 0, bar - 2, 720, black, 0), 0, 'the left bar is black');
+        assert.equal(countUnlike(screen, 1280 - bar + 2, 0, 1280, 720, black, 0), 0, 'the right bar is black');
+        // The picture's own top-left corner: the frame rate, scaled by 720 / 600.
+        assert.ok(countBright(screen, bar, 0, bar + 150, 19, textFloor) > 20, 'the frame rate at the picture\'s corner');
+        assert.ok(countUnlike(screen, bar, 24, 1280 - bar, 90, fogGrey, fogTolerance) === 0, 'fog above the cubes');
+    }, '', { width: 1280, height: 720 });
+});
+
 test('the scene: cubes in fog under a grey sky, the frame rate in the corner', async () => {
     await onPage('scene', async (page) => {
         await startWindowed(page);
@@ -193,6 +209,22 @@ test('L, T and F switch lighting, texturing and fog off while held; 1, 2 and 3 c
         assert.ok(near(linear) > near(exponential) * 1.5, `linear ${near(linear)} against ${near(exponential)}`);
         assert.ok(far(squared) < far(exponential) * 0.5, `squared ${far(squared)} against ${far(exponential)}`);
         assert.ok(far(again) > far(squared) * 2, `exponential again ${far(again)} against squared ${far(squared)}`);
+    });
+});
+
+test('program keys do nothing of the browser\'s own while the page has the focus', async () => {
+    await onPage('browser keys', async (page) => {
+        await startWindowed(page);
+        await page.evaluate(() => {
+            window.keysSeen = [];
+            window.addEventListener('keydown', (event) => window.keysSeen.push([event.code, event.defaultPrevented]));
+        });
+        const keys = ['PageDown', 'PageUp', 'ArrowDown', 'ArrowUp', 'Space', 'Tab', 'Backspace', 'Slash', 'KeyH', 'Digit1'];
+        for (const key of keys) await page.keyboard.press(key === 'Space' ? ' ' : key.replace(/^Key|^Digit/, ''));
+        const seen = await page.evaluate(() => window.keysSeen);
+        assert.deepEqual(seen, keys.map((code) => [code, true]));
+        // Nothing scrolled, no focus moved away from the picture.
+        assert.deepEqual(await page.evaluate(() => [window.scrollY, document.activeElement.id]), [0, 'screen']);
     });
 });
 
