@@ -111,6 +111,9 @@ void PostClientSize(PlatformWindow* window, int width, int height);
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a
 // destroyed window) never reach the program and every real release does.
 void TakeKeysFromX();
+// keyboard.cpp: the same on the Wayland video driver, from the compositor's own
+// key events on SDL's connection display; once per process, at the first window.
+void TakeKeysFromWayland(struct wl_display* display);
 
 // keyboard.cpp: the virtual-key code of the key at scancode on which the layout
 // puts symbol (SDLK_UNKNOWN when not known), 0 for a key with no code.

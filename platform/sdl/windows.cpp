@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +51,10 @@ unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
-    if (info.subsystem == SDL_SYSWM_WAYLAND) WatchTheCompositor(info.info.wl.display);
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        WatchTheCompositor(info.info.wl.display);
+        TakeKeysFromWayland(info.info.wl.display);
+    }
     if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
@@ -91,7 +96,10 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
 
 void EndOnQuitRequest() {
     SDL_Quit();
-    std::exit(0);
+    // The toolkit's exit handlers have nothing left to do and could wait on
+    // a connection that the end of SDL has closed.
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
