@@ -84,9 +84,11 @@ protected:
 
     void TearDown() override;
 
-    // Set before Launch: the window manager the X server runs, and environment
+    // Set before Launch: the window manager the X server runs, what else its
+    // desktop has, and environment
     // entries ("NAME=value") for the program.
     WindowManager windowManager = WindowManager::none;
+    DesktopExtras desktopExtras;
     std::vector<std::string> programEnvironment;
     // Set before Launch: the program runs with GTK's accessibility bridge on,
     // inside a session bus of its own (dbus-run-session), as on a desktop where
