@@ -18,10 +18,10 @@ WindowState windowState;
 void ShowOnCanvas(PlatformWindow* window) {
     windowState.shownWindow = window;
     if (window == nullptr) {
-        WebShowWindowOnCanvas(0, 0, 0, 0);
+        WebShowWindowOnCanvas(0, 0, 0);
         return;
     }
-    WebShowWindowOnCanvas(1, window->clientWidth, window->clientHeight, window->popup && DisplayModeInForce());
+    WebShowWindowOnCanvas(1, window->clientWidth, window->clientHeight);
     ShowPageCursor();
 }
 
@@ -30,8 +30,8 @@ void ShowOnCanvas(PlatformWindow* window) {
 // The page's title is the window's.
 EM_JS(void, WebSetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
 
-EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height, int fullscreen), {
-    VelkarinLayer.showWindow(!!visible, width, height, !!fullscreen);
+EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height), {
+    VelkarinLayer.showWindow(!!visible, width, height);
 });
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
@@ -65,7 +65,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
     return rect != nullptr;
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int, int, int width, int height, HWND, HMENU,
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD, int, int, int width, int height, HWND, HMENU,
                      HINSTANCE instance, LPVOID) {
     int classIndex = ClassIndexOf(className, instance);
     if (classIndex < 0 || width <= 0 || height <= 0) return nullptr;
@@ -80,8 +80,8 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int, in
     window->inUse = true;
     window->classIndex = classIndex;
     window->procedure = ClassAt(classIndex).procedure;
-    window->popup = (style & WS_POPUP) != 0;
-    // The canvas takes the window's size as its picture's; in fullscreen it is scaled to the screen.
+    // The canvas takes the window's size as its picture's; while the page has
+    // the screen (a display mode is in force) it is scaled to fill it, whatever the style.
     window->clientWidth = width;
     window->clientHeight = height;
     window->deviceContext.window = window;
