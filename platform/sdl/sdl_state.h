@@ -49,6 +49,7 @@ struct PlatformWindow {
     int reportedWidth;  // the client size of the last WM_SIZE
     int reportedHeight;
     unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
+    bool drawsGl;  // made with a GL visual; false where the screen has none
     PlatformDeviceContext deviceContext;
 };
 

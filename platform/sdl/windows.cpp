@@ -189,6 +189,10 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     LoadGlForWindows();
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
+    // A screen with no visual GL can draw on (an 8-bit one) still gets the
+    // window, as on the platform, where it is the pixel format that then fails.
+    bool drawsGl = sdlWindow != nullptr;
+    if (!drawsGl) sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
     if (sdlWindow == nullptr) return nullptr;
     NameProgramWindow(sdlWindow);
     ShowClassIcon(sdlWindow, ClassAt(classIndex).icon);
@@ -204,6 +208,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     window->classIndex = classIndex;
     window->procedure = ClassAt(classIndex).procedure;
     window->deviceContext.window = window;
+    window->drawsGl = drawsGl;
     window->reportedWidth = -1;  // so that the first size is always reported
     window->reportedHeight = -1;
     window->xWindow = AttachToX(sdlWindow);

@@ -45,6 +45,17 @@ function holdKey(key) {
     xdotool('keydown', key, 'sleep', keyHoldSeconds, 'keyup', key);
 }
 
+// Holds the key until the page shows the program has ended: a loaded machine
+// can take longer than any fixed hold over one frame.
+async function holdKeyUntilEnded(page, key) {
+    xdotool('keydown', key);
+    try {
+        await page.waitForFunction(() => document.body.classList.contains('ended'));
+    } finally {
+        xdotool('keyup', key);
+    }
+}
+
 before(async () => {
     server = await servePage();
     ({ child: xvfb, display } = await startXvfb());
@@ -92,8 +103,7 @@ test('in a window with the pointer locked, the first Escape gives the pointer ba
     await page.waitForFunction(() => document.pointerLockElement === null);
     await waitFrames(page, 3);
     assert.equal(await ended(page), false, 'the program goes on after the browser took Escape');
-    holdKey('Escape');
-    await page.waitForFunction(() => document.body.classList.contains('ended'));
+    await holdKeyUntilEnded(page, 'Escape');
     assert.deepEqual(page.velkarinErrors, []);
     await page.context().close();
 });
@@ -101,8 +111,7 @@ test('in a window with the pointer locked, the first Escape gives the pointer ba
 test('in fullscreen one Escape ends the program and leaves fullscreen', async () => {
     const page = await startPage('y');
     await page.waitForFunction(() => document.fullscreenElement !== null);
-    holdKey('Escape');
-    await page.waitForFunction(() => document.body.classList.contains('ended'));
+    await holdKeyUntilEnded(page, 'Escape');
     await page.waitForFunction(() => document.fullscreenElement === null);
     assert.deepEqual(page.velkarinErrors, []);
     await page.context().close();

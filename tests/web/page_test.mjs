@@ -268,8 +268,8 @@ test('a hidden page is a minimised window: nothing is drawn until it is shown ag
             document.dispatchEvent(new Event('visibilitychange'));
         }, hidden);
         await setHidden(true);
-        // At most the frame under way is presented; then the program waits.
-        await page.waitForTimeout(300);
+        // At most the frame under way is presented; then the program waits for the page to be shown.
+        await page.waitForFunction(() => VelkarinLayer.visibilityWaiter !== null);
         const whileHidden = await page.evaluate(() => VelkarinLayer.framesPresented);
         await page.waitForTimeout(700);
         assert.equal(await page.evaluate(() => VelkarinLayer.framesPresented), whileHidden);
