@@ -84,9 +84,11 @@ protected:
 
     void TearDown() override;
 
-    // Set before Launch: the window manager the X server runs, and environment
+    // Set before Launch: the window manager the X server runs, what else its
+    // desktop has, and environment
     // entries ("NAME=value") for the program.
     WindowManager windowManager = WindowManager::none;
+    DesktopExtras desktopExtras;
     std::vector<std::string> programEnvironment;
     // When set (width > 0), the rectangle of the screen Shot() takes, in root
     // coordinates: a test that reads the scene sets it to the render window's client area.
