@@ -90,6 +90,11 @@ protected:
     WindowManager windowManager = WindowManager::none;
     DesktopExtras desktopExtras;
     std::vector<std::string> programEnvironment;
+    // Set before Launch: the program runs with GTK's accessibility bridge on,
+    // inside a session bus of its own (dbus-run-session), as on a desktop where
+    // assistive technologies listen; program is then that bus's runner, whose
+    // exit code is the program's.
+    bool withAccessibilityBridge = false;
     // When set (width > 0), the rectangle of the screen Shot() takes, in root
     // coordinates: a test that reads the scene sets it to the render window's client area.
     ScreenWindow shotArea;
