@@ -237,10 +237,10 @@ bool ManagerRuns(Display* display) {
     return redirectRefused;
 }
 
-// True when the running manager lists the fullscreen state among those it supports.
-bool ManagerSupportsFullscreen(Display* display) {
+// True when the running manager lists the hint named so among those it supports.
+bool ManagerSupports(Display* display, const char* hint) {
     Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
-    Atom fullscreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    Atom wanted = XInternAtom(display, hint, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -251,7 +251,7 @@ bool ManagerSupportsFullscreen(Display* display) {
         return false;
     bool found = false;
     const Atom* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long index = 0; index < count && !found; ++index) found = atoms[index] == fullscreenState;
+    for (unsigned long index = 0; index < count && !found; ++index) found = atoms[index] == wanted;
     XFree(data);
     return found;
 }
@@ -324,7 +324,7 @@ void SetOverrideRedirect(Display* display, Window xWindow) {
 
 void KeepFullscreenPopupFromManager(PlatformWindow* window) {
     Display* display = XDisplayOf(window);
-    if (display == nullptr || !ManagerRuns(display) || ManagerSupportsFullscreen(display)) return;
+    if (display == nullptr || !ManagerRuns(display) || ManagerSupports(display, "_NET_WM_STATE_FULLSCREEN")) return;
     // A manager that knows no fullscreen state would frame the popup and place
     // it where it likes; a window it never sees covers the screen as asked.
     SetOverrideRedirect(display, (Window)window->xWindow);
@@ -338,7 +338,8 @@ void CoverTheScreen(PlatformWindow* window) {
     if (display == nullptr || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN) == 0) return;
     Window xWindow = (Window)window->xWindow;
     if (!window->coversByItself) {
-        if (!ManagerRuns(display)) return;
+        // Only a manager that keeps the allowed actions can say it refuses.
+        if (!ManagerRuns(display) || !ManagerSupports(display, "_NET_WM_ALLOWED_ACTIONS")) return;
         // A manager may list the state and still refuse it for this window
         // (fvwm does for a window of fixed size, and says so in the actions it
         // allows); then the popup leaves it. A manager that says nothing is

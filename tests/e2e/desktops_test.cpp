@@ -73,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PointerTest,
 using FullscreenTest = DesktopTest;
 
 // Fullscreen on a desktop larger than the program's mode: whatever the window
-// manager does with the window (fits it to a monitor of a split output,
-// refuses the fullscreen state), the popup covers the output in the mode from
+// manager does with the window (fits it to a monitor of a split output or to
+// the compositor's output, knows no fullscreen state as twm, refuses it to a
+// window of fixed size as fvwm), the popup covers the output in the mode from
 // its top left, with no frame, the frame rate in its corner and the scene
 // across it. Escape ends the program.
 TEST_P(FullscreenTest, PopupCoversTheOutputWithTheFrameRateInItsCorner) {
@@ -99,6 +100,7 @@ TEST_P(FullscreenTest, PopupCoversTheOutputWithTheFrameRateInItsCorner) {
 INSTANTIATE_TEST_SUITE_P(Desktops, FullscreenTest,
                          ::testing::Values(DesktopCase{"metacity_split_output", WindowManager::metacity, false, true},
                                            DesktopCase{"twm", WindowManager::twm, false, false},
+                                           DesktopCase{"fvwm", WindowManager::fvwm, false, false},
                                            DesktopCase{"weston", WindowManager::weston, false, false}),
                          CaseName);
 
