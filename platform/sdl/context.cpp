@@ -59,10 +59,6 @@ void LoadGlLibraries() {
     if (glLoaded) glLoaded();
 }
 
-void WaitForGlLoader() {
-    if (glLoader.joinable()) glLoader.join();
-}
-
 PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext) {
     for (int index = 0; index < maxWindows; ++index) {
         PlatformWindow& window = liveWindowSlots[index];
@@ -95,15 +91,23 @@ void StartLoadingGl(void (*loaded)()) {
     } catch (const std::system_error&) {
         return;
     }
-    // Registered after glLoader was made, so the thread is joined before it is destroyed.
+    // Registered after glLoader was made, so the thread is joined before it is
+    // destroyed, whatever end the process takes.
     std::atexit(WaitForGlLoader);
+}
+
+void WaitForGlLoader() {
+    if (glLoader.joinable()) glLoader.join();
 }
 
 void LoadGlForWindows() {
     static bool loaded = false;
     if (loaded || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    // Loaded for good: the library stays for every later window, F1's included.
-    loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    loaded = true;
+    // What SDL's GL start sets up in Mesa for SDL's display (its screen, the
+    // driver's and LLVM's start) stays with the libraries the helper thread
+    // holds; SDL itself keeps nothing, and loads its GL again with the window.
+    if (SDL_GL_LoadLibrary(nullptr) == 0) SDL_GL_UnloadLibrary();
 }
 
 HDC GetDC(HWND window) {

@@ -140,12 +140,16 @@ void RefitFullscreenWindow(PlatformWindow* window);
 // context.cpp: loads the GL libraries (GLVND's libGL, Mesa's GLX and its DRI
 // driver with LLVM) on a helper thread, once, so that the first GL window finds
 // them loaded; meant for while the program waits for the user. loaded, if not
-// null, is called on the helper thread when they are in. The thread is waited
-// for at exit.
+// null, is called on the helper thread when they are in.
 void StartLoadingGl(void (*loaded)());
-// context.cpp: on the program's thread, with video started, has SDL load and
-// start GL for its windows now (once, and for good) rather than with the first
-// window; best after StartLoadingGl's libraries are in.
+// context.cpp: waits until StartLoadingGl's thread is done, if there is one.
+// Called before the process can end after starting it: the libraries register
+// their destructors as they load, so exit would run them while the thread
+// still constructs.
+void WaitForGlLoader();
+// context.cpp: on the program's thread, with video started, has SDL start GL
+// on its display once now, so that the first window finds it started; best
+// after StartLoadingGl's libraries are in.
 void LoadGlForWindows();
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
