@@ -42,5 +42,15 @@ struct RgbImage* LoadBmpImageIfPresent(const char* path);
 // (0 for none). Needs a current context. Returns the new list name.
 GLuint BuildCubeList(GLuint previousList);
 
+// The start-up sequence of a new rendering context, once it is current and
+// the viewport set: InitRenderer, then the glyph lists, the frame timer, the
+// pointer hidden at its home and the cube list. False when InitRenderer
+// failed (already reported); nothing after it has run then.
+bool StartScene(void);
+// Ends what StartScene began that outlives its context: deletes the glyph
+// lists (harmless when there are none) and shows the pointer again. Runs
+// before the context is released, also after a partial start.
+void EndScene(void);
+
 // Draws one complete frame into the back buffer; does not present it.
 void DrawFrame(void);

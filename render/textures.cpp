@@ -1,7 +1,8 @@
 // render/textures.cpp -- the font and surface textures made from their BMP picture files
 #include "render/render.h"
 
-#include "platform/bmp_loader.h"
+#include "platform/picture_file.h"
+#include "render/bmp_loader.h"
 #include "shared/scene.h"
 
 #include <stdlib.h>

@@ -1,11 +1,7 @@
 // shell/render_window.cpp -- creates and tears down the render window, its display mode and GL context
 #include "shell/shell.h"
 
-#include "motion/motion.h"
-#include "overlay/overlay.h"
 #include "render/render.h"
-#include "shared/scene.h"
-#include "shared/screen.h"
 
 HINSTANCE instanceHandle;
 HWND windowHandle;
@@ -157,21 +153,12 @@ bool CreateRenderWindow(const char* title, int width, int height, int bits, bool
         ResizeViewport(clientRect.right, clientRect.bottom);
     }
 
-    if (!InitRenderer()) return FailCreation("Chyba pri inicializ\xE1" "cii.");
-
-    // The start-up sequence of the new context.
-    BuildGlyphLists();
-    StartFrameTimer(frameTimer);
-    ShowCursor(FALSE);
-    SetCursorPos(pointerHomeX, pointerHomeY);
-    cubeList = BuildCubeList(cubeList);
+    if (!StartScene()) return FailCreation("Chyba pri inicializ\xE1" "cii.");
     return true;
 }
 
 void DestroyRenderWindow(void) {
-    // The lists go while their context, if any, is still current.
-    DeleteGlyphLists();
-    ShowCursor(TRUE);
+    EndScene();
 
     if (fullscreen) ChangeDisplaySettingsA(nullptr, 0);
 

@@ -201,3 +201,26 @@ void ScriptedResetContexts(void) {
     scriptedLiveContexts = 0;
     scriptedSwapCount = 0;
 }
+
+// GL calls of note, journalled as the program makes them: every program on
+// this layer is linked to call these first (--wrap in platform/CMakeLists.txt),
+// which then make the real call. "glViewport 0,0 800x600" shows each viewport
+// set, before a context exists too; "glDeleteLists 1 256" shows which lists go
+// and, among the journal's platform calls, whether their context is still there.
+extern "C" {
+
+void __real_glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void __real_glDeleteLists(GLuint list, GLsizei range);
+
+void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    ScriptedNote("glViewport " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" +
+                 std::to_string(height));
+    __real_glViewport(x, y, width, height);
+}
+
+void __wrap_glDeleteLists(GLuint list, GLsizei range) {
+    ScriptedNote("glDeleteLists " + std::to_string(list) + " " + std::to_string(range));
+    __real_glDeleteLists(list, range);
+}
+
+}

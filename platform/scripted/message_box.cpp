@@ -16,8 +16,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     }
     char flagText[16];
     snprintf(flagText, sizeof flagText, "0x%x", flags);
+    // Whose box it is: no window's, the window that has the keyboard focus, or another one.
+    const char* ownerText = !owner ? "no owner" : owner == GetFocus() ? "owner focus" : "owner other";
     ScriptedNote(std::string("MessageBoxA ") + (caption ? caption : "") + " | " + (text ? text : "") + " | " +
-                 flagText);
+                 flagText + " | " + ownerText);
     scriptedMessageBoxes.push_back(
         ScriptedMessageBox{owner != nullptr, text ? text : "", caption ? caption : "", flags, answer});
     return answer;

@@ -21,15 +21,23 @@
 // One line per call of note, in call order. Calls made every frame
 // (PeekMessageA, SwapBuffers, the pointer and the clocks) are counted, not
 // journalled. Formats (a failed call ends in " -> failed"):
-//   "RegisterClassExA OpenGL"               "UnregisterClassA OpenGL"
-//   "ChangeDisplaySettingsA 800x600x16 flags=4 -> -2"  (the result code)
-//   "ChangeDisplaySettingsA null"
+//   "RegisterClassExA OpenGL style=0x23 icon=stock cursor=stock"  (icon and cursor:
+//       stock, none or other; then " extra=c,w", " background", " menu",
+//       " smallIcon" for those fields when set)
+//   "UnregisterClassA OpenGL"
+//   "ChangeDisplaySettingsA 800x600x16 size=148 fields=0x1c0000 flags=4 -> -2"  (the
+//       request's size, depth, dmSize and dmFields, " frequency=n", " displayFlags=n"
+//       or " other fields set" when any other field is set, then the result code)
+//   "ChangeDisplaySettingsA null flags=0"
 //   "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639"
 //   "GetDC"  "ReleaseDC"  "ChoosePixelFormat -> 1"  "SetPixelFormat 1"
 //   "wglCreateContext"  "wglMakeCurrent context"  "wglMakeCurrent null"
 //   "wglDeleteContext"  "ShowWindow 5"  "SetForegroundWindow"  "SetFocus"
 //   "DestroyWindow"  "ShowCursor 0 -> -1" (the new display count)
-//   "MessageBoxA ERROR | Chyba pri tvorbe okna. | 0x30"  (caption | text | flags)
+//   "MessageBoxA ERROR | Chyba pri tvorbe okna. | 0x30 | no owner"  (caption | text |
+//       flags | no owner, owner focus (the window with the keyboard focus) or owner other)
+// and two GL calls, whatever context is current: "glViewport 0,0 800x600" and
+// "glDeleteLists 1 256" (first name, count).
 extern std::vector<std::string> scriptedJournal;
 
 // The journal lines that start with one of the given operation names.

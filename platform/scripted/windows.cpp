@@ -87,8 +87,32 @@ bool ClassHasWindows(int classIndex) {
     return window && !window->destructionFailed && window->classIndex == classIndex;
 }
 
+namespace {
+
+// How a class record names its icon or cursor: the stock one, none, or another.
+std::string StockOrNot(const void* handle, const void* stock) {
+    return !handle ? "none" : handle == stock ? "stock" : "other";
+}
+
+// A class as the journal names it: its style, icon and cursor, and whatever
+// else of the record is set (extra bytes, a background, a menu, a small icon).
+std::string ClassLine(const WNDCLASSEXA* windowClass) {
+    std::string line = std::string("RegisterClassExA ") + windowClass->lpszClassName +
+                       " style=" + Hex(windowClass->style) +
+                       " icon=" + StockOrNot(windowClass->hIcon, LoadIconA(nullptr, IDI_WINLOGO)) +
+                       " cursor=" + StockOrNot(windowClass->hCursor, LoadCursorA(nullptr, IDC_ARROW));
+    if (windowClass->cbClsExtra || windowClass->cbWndExtra)
+        line += " extra=" + std::to_string(windowClass->cbClsExtra) + "," + std::to_string(windowClass->cbWndExtra);
+    if (windowClass->hbrBackground) line += " background";
+    if (windowClass->lpszMenuName) line += " menu";
+    if (windowClass->hIconSm) line += " smallIcon";
+    return line;
+}
+
+}  // namespace
+
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    std::string line = std::string("RegisterClassExA ") + windowClass->lpszClassName;
+    std::string line = ClassLine(windowClass);
     ATOM atom = ScriptedCallFails("RegisterClassExA") ? 0 : AddWindowClass(windowClass);
     ScriptedNote(ScriptedOutcome(line, atom != 0));
     if (atom != 0) ++scriptedRegisteredClasses;

@@ -124,6 +124,8 @@ int ReleaseDC(HWND window, HDC deviceContext) {
 int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
     PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
     if (target == nullptr || request == nullptr) return 0;
+    // A window without a GL visual offers no format at all.
+    if (!target->window->drawsGl) return 0;
     const DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
     if ((request->dwFlags & required) != required) return 0;
     if (request->iPixelType != PFD_TYPE_RGBA) return 0;
@@ -134,7 +136,7 @@ int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
 
 BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
     PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || format != offeredPixelFormat) return FALSE;
+    if (target == nullptr || format != offeredPixelFormat || !target->window->drawsGl) return FALSE;
     // A device context's format is fixed once; setting the same one again changes nothing.
     target->pixelFormat = format;
     return TRUE;

@@ -1,12 +1,15 @@
-// platform/sdl/keyboard.cpp -- key events as key messages: the key table, the X server's own key events, key-ups
+// platform/sdl/keyboard.cpp -- key events as key messages: the key table, the display server's own key events, key-ups
 #include "platform/rules/key_messages.h"
 #include "platform/rules/message_queue.h"
 #include "platform/sdl/sdl_state.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <wayland-client.h>
 
+#include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +38,31 @@ struct XKeyboard {
 };
 
 XKeyboard xKeyboard;
+
+// On Wayland SDL forgets held keys at the same two moments. The compositor's
+// own key events come to a keyboard of ours on SDL's connection and event
+// queue, so they are read among SDL's, each right beside the key event SDL
+// makes of it (before or after it, as the compositor orders the two
+// keyboards), and go into SDL's queue as events of ours. Their key codes are
+// the kernel's, which X servers give plus 8: the X keyboard's table of what
+// each code was pressed as serves them too.
+struct WaylandKeyboard {
+    Uint32 eventType;  // 0 until registered
+    wl_seat* seat;
+    wl_keyboard* keyboard;
+    // A press of the compositor's waiting for SDL's key-down beside it (0 for
+    // none), and SDL's key-down waiting for the press beside it (unknown for none).
+    unsigned int pressKeyCode;
+    SDL_Scancode unpairedScancode;
+};
+
+WaylandKeyboard waylandKeyboard;
+
+constexpr unsigned int kernelToXKeyCode = 8;
+constexpr Sint32 waylandKeyReleased = 0;
+constexpr Sint32 waylandKeyPressed = 1;
+// The oldest seat version that has what the keyboard needs.
+constexpr uint32_t seatVersion = 1;
 
 KeyMessageState keyMessageState;
 
@@ -104,6 +132,13 @@ PlatformWindow* KeyWindow(Uint32 sdlWindowId, unsigned long xWindow) {
     return window;
 }
 
+// Whether the program was told that the key with this scancode is down.
+bool ToldDown(SDL_Scancode scancode) {
+    for (int keyCode = 0; keyCode < xKeyCodeCount; ++keyCode)
+        if (xKeyboard.toldDown[keyCode] && xKeyboard.scancodeOfKeyCode[keyCode] == scancode) return true;
+    return false;
+}
+
 // SDL's key-down; pressKeyCode is the real press it follows (0 for none).
 bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, unsigned long pressWindow,
                       bool afterFocusGain) {
@@ -161,7 +196,130 @@ bool TranslateXEvent(const SDL_SysWMmsg& system, Uint32 time) {
                    (event.xkey.state & ControlMask) != 0, time);
 }
 
+// The window with the keyboard: the one SDL names, else the only one there is.
+PlatformWindow* WaylandKeyWindow() {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    return KeyWindow(focus != nullptr ? SDL_GetWindowID(focus) : 0, 0);
+}
+
+// Pairs a press of the compositor's with SDL's key-down of it: the code was pressed as that key.
+void NotePressedAs(unsigned int keyCode, SDL_Scancode scancode) {
+    xKeyboard.scancodeOfKeyCode[keyCode] = scancode;
+    xKeyboard.toldDown[keyCode] = VirtualKeyOfScancode(scancode) != 0;
+}
+
+// SDL's key-down on Wayland: a press beside a press of the compositor's, or SDL's own repeat.
+bool TranslateWaylandKeyDown(const SDL_KeyboardEvent& key) {
+    unsigned int pressKeyCode = waylandKeyboard.pressKeyCode;
+    waylandKeyboard.pressKeyCode = 0;
+    waylandKeyboard.unpairedScancode = SDL_SCANCODE_UNKNOWN;
+    bool repeat = key.repeat != 0;
+    if (pressKeyCode != 0) {
+        // SDL takes a key still held after it forgot it for a new press.
+        repeat = repeat || xKeyboard.toldDown[pressKeyCode];
+        NotePressedAs(pressKeyCode, key.keysym.scancode);
+    } else if (repeat) {
+        // SDL repeats a held key itself, and its timer can fire after the release.
+        if (!ToldDown(key.keysym.scancode)) return false;
+    } else {
+        waylandKeyboard.unpairedScancode = key.keysym.scancode;
+    }
+    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
+    PlatformWindow* window = KeyWindow(key.windowID, 0);
+    if (window == nullptr || virtualKey == 0) return false;
+    return PostKey(window, virtualKey, false, repeat, (key.keysym.mod & KMOD_ALT) != 0,
+                   (key.keysym.mod & KMOD_CTRL) != 0, key.timestamp);
+}
+
+// One of the compositor's own key events: a press is paired with SDL's
+// key-down beside it, a release becomes the key-up.
+bool TranslateWaylandKey(const SDL_UserEvent& event) {
+    unsigned int keyCode = unsigned(uintptr_t(event.data1)) + kernelToXKeyCode;
+    SDL_Scancode unpaired = waylandKeyboard.unpairedScancode;
+    waylandKeyboard.pressKeyCode = 0;
+    waylandKeyboard.unpairedScancode = SDL_SCANCODE_UNKNOWN;
+    if (keyCode >= xKeyCodeCount) return false;
+    if (event.code == waylandKeyPressed) {
+        if (unpaired != SDL_SCANCODE_UNKNOWN)
+            NotePressedAs(keyCode, unpaired);
+        else
+            waylandKeyboard.pressKeyCode = keyCode;
+        return false;
+    }
+    xKeyboard.toldDown[keyCode] = false;
+    BYTE virtualKey = VirtualKeyOfScancode(xKeyboard.scancodeOfKeyCode[keyCode]);
+    PlatformWindow* window = WaylandKeyWindow();
+    if (window == nullptr || virtualKey == 0) return false;
+    // The modifiers held when the key went up, as SDL knew them then.
+    SDL_Keymod modifiers = SDL_Keymod(uintptr_t(event.data2));
+    return PostKey(window, virtualKey, true, false, (modifiers & KMOD_ALT) != 0, (modifiers & KMOD_CTRL) != 0,
+                   event.timestamp);
+}
+
+void PushWaylandKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    SDL_Event event = {};
+    event.type = waylandKeyboard.eventType;
+    event.user.timestamp = SDL_GetTicks();
+    event.user.code = state == WL_KEYBOARD_KEY_STATE_PRESSED ? waylandKeyPressed : waylandKeyReleased;
+    event.user.data1 = reinterpret_cast<void*>(uintptr_t(key));
+    // SDL has read the events before this one: its modifier state is this key's.
+    event.user.data2 = reinterpret_cast<void*>(uintptr_t(SDL_GetModState()));
+    SDL_PushEvent(&event);
+}
+
+void IgnoreKeymap(void*, wl_keyboard*, uint32_t, int32_t keymap, uint32_t) { close(keymap); }
+void IgnoreEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+void IgnoreLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void IgnoreModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void IgnoreRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+const wl_keyboard_listener keyboardListener = {IgnoreKeymap, IgnoreEnter, IgnoreLeave, PushWaylandKey,
+                                               IgnoreModifiers, IgnoreRepeatInfo};
+
+void TakeKeyboardOfSeat(void*, wl_seat* seat, uint32_t capabilities) {
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) == 0 || waylandKeyboard.keyboard != nullptr) return;
+    waylandKeyboard.keyboard = wl_seat_get_keyboard(seat);
+    wl_keyboard_add_listener(waylandKeyboard.keyboard, &keyboardListener, nullptr);
+}
+
+void IgnoreSeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener seatListener = {TakeKeyboardOfSeat, IgnoreSeatName};
+
+void BindFirstSeat(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+    if (waylandKeyboard.seat != nullptr || std::strcmp(interface, wl_seat_interface.name) != 0) return;
+    waylandKeyboard.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, seatVersion));
+    wl_seat_add_listener(waylandKeyboard.seat, &seatListener, nullptr);
+}
+
+void IgnoreGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener registryListener = {BindFirstSeat, IgnoreGlobalRemoved};
+
 }  // namespace
+
+void TakeKeysFromWayland(wl_display* display) {
+    if (waylandKeyboard.eventType != 0) return;
+    waylandKeyboard.eventType = SDL_RegisterEvents(1);
+    if (waylandKeyboard.eventType == Uint32(-1)) return;
+    // The seat and its keyboard are found on a queue of our own, so that
+    // nothing of SDL's is dispatched meanwhile; the keyboard then moves to
+    // SDL's queue.
+    wl_event_queue* setup = wl_display_create_queue(display);
+    wl_display* onSetup = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(onSetup), setup);
+    wl_registry* registry = wl_display_get_registry(onSetup);
+    wl_registry_add_listener(registry, &registryListener, nullptr);
+    wl_display_roundtrip_queue(display, setup);
+    if (waylandKeyboard.seat != nullptr) wl_display_roundtrip_queue(display, setup);
+    if (waylandKeyboard.keyboard != nullptr) {
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(waylandKeyboard.keyboard), nullptr);
+        xKeyboard.inUse = true;
+    }
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(onSetup);
+    wl_event_queue_destroy(setup);
+}
 
 BYTE VirtualKeyOfScancode(SDL_Scancode scancode) {
     for (const ScancodeKey& entry : keyCodes)
@@ -171,8 +329,9 @@ BYTE VirtualKeyOfScancode(SDL_Scancode scancode) {
 
 void TakeKeysFromX() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    xKeyboard.inUse = driver != nullptr && std::strcmp(driver, "x11") == 0;
-    if (xKeyboard.inUse) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    xKeyboard.inUse = true;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 bool TranslateKeyboardEvent(const SDL_Event& event) {
@@ -183,6 +342,16 @@ bool TranslateKeyboardEvent(const SDL_Event& event) {
     xKeyboard.pressKeyCode = 0;
     xKeyboard.pressWindow = 0;
     xKeyboard.afterFocusGain = false;
+    if (waylandKeyboard.keyboard != nullptr) {
+        // Releases are the compositor's; SDL's key-ups, its own or not, are left out.
+        if (event.type == waylandKeyboard.eventType) return TranslateWaylandKey(event.user);
+        if (event.type == SDL_KEYDOWN) return TranslateWaylandKeyDown(event.key);
+        if (event.type == SDL_KEYUP) {
+            waylandKeyboard.pressKeyCode = 0;
+            waylandKeyboard.unpairedScancode = SDL_SCANCODE_UNKNOWN;
+        }
+        return false;
+    }
     switch (event.type) {
     case SDL_SYSWMEVENT:
         return event.syswm.msg != nullptr && TranslateXEvent(*event.syswm.msg, event.syswm.timestamp);

@@ -49,6 +49,7 @@ struct PlatformWindow {
     int reportedWidth;  // the client size of the last WM_SIZE
     int reportedHeight;
     unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
+    bool drawsGl;  // made with a GL visual; false where the screen has none
     PlatformDeviceContext deviceContext;
 };
 
@@ -108,6 +109,9 @@ void ReportClientSize(PlatformWindow* window, int width, int height);
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a
 // destroyed window) never reach the program and every real release does.
 void TakeKeysFromX();
+// keyboard.cpp: the same on the Wayland video driver, from the compositor's own
+// key events on SDL's connection display; once per process, at the first window.
+void TakeKeysFromWayland(struct wl_display* display);
 
 // keyboard.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
 BYTE VirtualKeyOfScancode(SDL_Scancode scancode);

@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +51,10 @@ unsigned long AttachToX(SDL_Window* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdlWindow, &info)) return 0;
-    if (info.subsystem == SDL_SYSWM_WAYLAND) WatchTheCompositor(info.info.wl.display);
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        WatchTheCompositor(info.info.wl.display);
+        TakeKeysFromWayland(info.info.wl.display);
+    }
     if (info.subsystem != SDL_SYSWM_X11) return 0;
     // Set again with every window: a toolkit opening its own connection may have put its handler in place.
     EndWhenTheDisplayIsLost();
@@ -66,11 +71,35 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
     XSetClassHint(info.info.x11.display, info.info.x11.window, &names);
 }
 
+// SDL makes a colormap for every X window it creates and never frees it when
+// the window goes, so a program that re-creates its window (every F1) would
+// fill the X server with them. The window's colormap is freed with it here.
+void DestroySdlWindow(SDL_Window* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    Display* display = nullptr;
+    Colormap colormap = None;
+    XWindowAttributes attributes;
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
+        display = info.info.x11.display;
+        if (attributes.colormap != DefaultColormapOfScreen(attributes.screen)) colormap = attributes.colormap;
+    }
+    SDL_DestroyWindow(sdlWindow);
+    if (colormap != None) {
+        XFreeColormap(display, colormap);
+        XFlush(display);
+    }
+}
+
 }  // namespace
 
 void EndOnQuitRequest() {
     SDL_Quit();
-    std::exit(0);
+    // The toolkit's exit handlers have nothing left to do and could wait on
+    // a connection that the end of SDL has closed.
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
@@ -154,13 +183,21 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
     AskForProgramVisual();
     BehaveLikeThePlatform();
+    // Loaded for good before the first GL window: SDL would otherwise unload the
+    // driver with each last window and load it anew (probing GLX with a
+    // colormap it never frees) with the next.
+    LoadGlForWindows();
     std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
+    // A screen with no visual GL can draw on (an 8-bit one) still gets the
+    // window, as on the platform, where it is the pixel format that then fails.
+    bool drawsGl = sdlWindow != nullptr;
+    if (!drawsGl) sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
     if (sdlWindow == nullptr) return nullptr;
     NameProgramWindow(sdlWindow);
     ShowClassIcon(sdlWindow, ClassAt(classIndex).icon);
     if (displayMode != nullptr && SDL_SetWindowDisplayMode(sdlWindow, displayMode) != 0) {
-        SDL_DestroyWindow(sdlWindow);
+        DestroySdlWindow(sdlWindow);
         return nullptr;
     }
 
@@ -171,6 +208,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     window->classIndex = classIndex;
     window->procedure = ClassAt(classIndex).procedure;
     window->deviceContext.window = window;
+    window->drawsGl = drawsGl;
     window->reportedWidth = -1;  // so that the first size is always reported
     window->reportedHeight = -1;
     window->xWindow = AttachToX(sdlWindow);
@@ -266,7 +304,7 @@ BOOL DestroyWindow(HWND handle) {
         SendToWindow(window, WM_KILLFOCUS, 0, 0);
     }
     SendToWindow(window, WM_DESTROY, 0, 0);
-    SDL_DestroyWindow(window->sdlWindow);
+    DestroySdlWindow(window->sdlWindow);
     // Messages still queued for this window must not reach a later window in its slot.
     DiscardMessagesOf(handle);
     *window = PlatformWindow{};

@@ -20,10 +20,6 @@ EM_JS(int, WebRequestFullscreen, (), {
 
 EM_JS(void, WebLeaveFullscreen, (), { VelkarinLayer.leaveFullscreen(); });
 
-bool DisplayModeInForce() {
-    return displayState.modeInForce;
-}
-
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     if (mode == nullptr) {
         // Back to the desktop: the page gives the screen back.
@@ -35,7 +31,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     // Any size is shown, scaled to the screen with its aspect kept; the
     // browser may still refuse the screen (no user action just before, or
     // fullscreen not allowed), which is the display driver failing the mode.
-    if (!DisplayModeInForce() && WebRequestFullscreen() == 0) return DISP_CHANGE_FAILED;
+    if (!displayState.modeInForce && WebRequestFullscreen() == 0) return DISP_CHANGE_FAILED;
     displayState.modeInForce = true;
     return DISP_CHANGE_SUCCESSFUL;
 }

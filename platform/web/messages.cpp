@@ -30,7 +30,6 @@ constexpr int keyNameCapacity = 32;
 struct PageEvent {
     int kind;
     int button;
-    int repeat;
     int letter;  // the layout's letter on the key, upper case, or 0
     int altDown;
     char keyName[keyNameCapacity];
@@ -155,9 +154,8 @@ EM_JS(int, WebTakeEvent, (int* fields, char* keyName, int keyNameSize), {
     if (!event) return 0;
     HEAP32[fields >> 2] = event.kind;
     HEAP32[(fields >> 2) + 1] = event.button;
-    HEAP32[(fields >> 2) + 2] = event.repeat;
-    HEAP32[(fields >> 2) + 3] = event.letter;
-    HEAP32[(fields >> 2) + 4] = event.altDown;
+    HEAP32[(fields >> 2) + 2] = event.letter;
+    HEAP32[(fields >> 2) + 3] = event.altDown;
     stringToUTF8(event.code, keyName, keyNameSize);
     return 1;
 });
@@ -181,13 +179,12 @@ void FillEmptyQueue() {
     for (;;) {
         while (QueueRoom() > 0) {
             PageEvent event = {};
-            int fields[5] = {};
+            int fields[4] = {};
             if (!WebTakeEvent(fields, event.keyName, keyNameCapacity)) break;
             event.kind = fields[0];
             event.button = fields[1];
-            event.repeat = fields[2];
-            event.letter = fields[3];
-            event.altDown = fields[4];
+            event.letter = fields[2];
+            event.altDown = fields[3];
             if (TranslatePageEvent(event)) posted = true;
         }
         // A hidden page draws nothing: once the program has been told, the

@@ -24,13 +24,12 @@ struct PlatformDeviceContext {
 };
 
 // One window. Every window is shown on the page's one canvas, at its client
-// size; a popup window made while the display mode is changed fills the screen.
+// size; while a display mode is in force the canvas fills the screen.
 struct PlatformWindow {
     bool inUse;
     int classIndex;
     WNDPROC procedure;
     bool visible;
-    bool popup;
     bool minimised;
     int clientWidth;
     int clientHeight;
@@ -59,9 +58,6 @@ void ReportClientSize(PlatformWindow* window, int width, int height);
 // and the Latin letter the layout puts on it (upper case, 0 for none); 0 for a key with no code.
 BYTE VirtualKeyOfKey(const char* keyName, int layoutLetter);
 
-// display.cpp: whether the page holds the screen (a display mode is in force).
-bool DisplayModeInForce();
-
 // cursor.cpp: the page's cursor over the canvas follows the display count.
 void ShowPageCursor();
 
@@ -84,4 +80,4 @@ void FixedFunctionRelease();
 
 // windows.cpp, the page side (page/layer.js): the canvas shows a window of this
 // client size, or none; in fullscreen it is scaled to the screen.
-extern "C" void WebShowWindowOnCanvas(int visible, int width, int height, int fullscreen);
+extern "C" void WebShowWindowOnCanvas(int visible, int width, int height);

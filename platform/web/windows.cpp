@@ -18,17 +18,20 @@ WindowState windowState;
 void ShowOnCanvas(PlatformWindow* window) {
     windowState.shownWindow = window;
     if (window == nullptr) {
-        WebShowWindowOnCanvas(0, 0, 0, 0);
+        WebShowWindowOnCanvas(0, 0, 0);
         return;
     }
-    WebShowWindowOnCanvas(1, window->clientWidth, window->clientHeight, window->popup && DisplayModeInForce());
+    WebShowWindowOnCanvas(1, window->clientWidth, window->clientHeight);
     ShowPageCursor();
 }
 
 }  // namespace
 
-EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height, int fullscreen), {
-    VelkarinLayer.showWindow(!!visible, width, height, !!fullscreen);
+// The page's title is the window's.
+EM_JS(void, WebSetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+
+EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height), {
+    VelkarinLayer.showWindow(!!visible, width, height);
 });
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
@@ -62,7 +65,7 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
     return rect != nullptr;
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int, int, int width, int height, HWND, HMENU,
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD, int, int, int width, int height, HWND, HMENU,
                      HINSTANCE instance, LPVOID) {
     int classIndex = ClassIndexOf(className, instance);
     if (classIndex < 0 || width <= 0 || height <= 0) return nullptr;
@@ -77,12 +80,13 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR, DWORD style, int, int, int
     window->inUse = true;
     window->classIndex = classIndex;
     window->procedure = ClassAt(classIndex).procedure;
-    window->popup = (style & WS_POPUP) != 0;
-    // The canvas takes the window's size as its picture's; in fullscreen it is scaled to the screen.
+    // The canvas takes the window's size as its picture's; while the page has
+    // the screen (a display mode is in force) it is scaled to fill it, whatever the style.
     window->clientWidth = width;
     window->clientHeight = height;
     window->deviceContext.window = window;
     window->reportedWidth = -1;  // so that the first size is always reported
+    WebSetPageTitle(Utf8OfWindows1250(title != nullptr ? title : "").c_str());
     window->reportedHeight = -1;
     // The platform sends these from inside the creation: first WM_CREATE, which
     // a procedure may answer with -1 to refuse the window, then the first

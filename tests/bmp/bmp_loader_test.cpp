@@ -1,5 +1,6 @@
 // tests/bmp/bmp_loader_test.cpp -- the BMP loader on files written by the test: pixels and reports
-#include "platform/bmp_loader.h"
+#include "platform/picture_file.h"
+#include "render/bmp_loader.h"
 #include "platform/scripted/scripted.h"
 #include "tests/bmp/bmp_fixtures.h"
 

@@ -3,7 +3,7 @@
 // Besides the sanitizers' checks it holds the loader to its contract: a
 // picture comes back with sane sides and a readable pixel block and no
 // report, a rejection comes back null with exactly one report.
-#include "platform/bmp_loader.h"
+#include "render/bmp_loader.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // tests/bmp/pictures_test.cpp -- the committed pictures data/font.bmp and data/textura.bmp, read by the loader
-#include "platform/bmp_loader.h"
+#include "render/bmp_loader.h"
 #include "platform/scripted/scripted.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // first line "image WIDTHxHEIGHT" when the loader must accept it, or
 // "report TEXT" with the exact text of the one report it must give; then
 // lines "pixel X Y R G B" (Y from the bottom row) for an accepted picture.
-#include "platform/bmp_loader.h"
+#include "render/bmp_loader.h"
 #include "platform/scripted/scripted.h"
 
 #include <gtest/gtest.h>

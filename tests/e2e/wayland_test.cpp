@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringABox,
 
 // ---------------------------------------------------------------------------
 // The compositor ends (crashes) under the program: it says which display it
-// lost and ends with 1, as with a lost X display. Under SDL's default video
-// driver the scene's connection is Xwayland's, which goes with the compositor.
+// lost and ends with 1, as with a lost X display. (Under SDL's default video
+// driver the scene's connection is Xwayland's, which the X tests lose.)
 
 struct LostCompositor {
     const char* name;
@@ -91,7 +91,6 @@ struct LostCompositor {
 const LostCompositor lostCompositors[] = {
     {"DuringTheQuestion", WindowManager::weston, false, true},
     {"DuringTheNativeScene", WindowManager::westonNative, true, false},
-    {"DuringTheXwaylandScene", WindowManager::weston, true, true},
 };
 
 void PrintTo(const LostCompositor& lost, std::ostream* out) { *out << lost.name; }

@@ -22,7 +22,7 @@ std::vector<ReceivedMessage> ReceivedOf(UINT message) {
 }
 
 void SdlSession::SetUp() {
-    server = StartXvfb(screenWidth, screenHeight, 24, windowManager);
+    server = StartXvfb(screenWidth, screenHeight, screenDepth, windowManager);
     ASSERT_FALSE(server.display.empty()) << "Xvfb with " << WindowManagerName(windowManager) << " did not start";
     setenv("DISPLAY", server.display.c_str(), 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();

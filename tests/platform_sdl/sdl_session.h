@@ -44,8 +44,8 @@ DEVMODEA ProgramModeRequest(int width, int height, int bitsPerPixel);
 class SdlSession : public testing::Test {
 protected:
     explicit SdlSession(int screenWidth = 800, int screenHeight = 600,
-                        WindowManager windowManager = WindowManager::none)
-        : screenWidth(screenWidth), screenHeight(screenHeight), windowManager(windowManager) {}
+                        WindowManager windowManager = WindowManager::none, int screenDepth = 24)
+        : screenWidth(screenWidth), screenHeight(screenHeight), windowManager(windowManager), screenDepth(screenDepth) {}
     void SetUp() override;
     void TearDown() override;
 
@@ -74,6 +74,7 @@ protected:
     int screenWidth;
     int screenHeight;
     WindowManager windowManager;  // the one the session's server runs
+    int screenDepth;              // bits per pixel of its screen
     XServer server;
     Display* injector = nullptr;
     PlatformInstance instance = {"platform_sdl_test"};

@@ -33,10 +33,6 @@ const int descriptorSampleMilliseconds = 100;
 // Well below one more rendering context with its buffers (several MB).
 const long residentGrowthAllowanceKilobytes = 3072;
 
-// Colormaps that SDL 2.26 makes for every OpenGL window it creates and
-// leaves behind when the window is destroyed (a plain SDL program shows it).
-const long sdlColormapsPerWindow = 2;
-
 // What the program holds at one moment: in its process and in the X server.
 struct Holdings {
     long residentKilobytes = -1;
@@ -201,18 +197,12 @@ TEST_F(ProgramRecreation, TwentySwitchesHoldNoMoreMemoryDescriptorsWindowsOrCont
     // Exactly one GL context and one window.
     EXPECT_EQ(last.serverResources["GLXContext"], 1);
     EXPECT_EQ(last.serverResources["WINDOW"], 1);
-    // SDL 2.26 itself never frees the colormaps it makes for a window, one for
-    // the window and one for its GL visual; every other kind of X resource
-    // stays as it was.
-    long colormapsAdded = last.serverResources["COLORMAP"] - settled.serverResources["COLORMAP"];
-    EXPECT_LE(colormapsAdded, sdlColormapsPerWindow * (switches - settlingSwitches));
     // Mesa's software presentation holds one shared-memory image for the
-    // window while frames are being shown, made with the first frame.
+    // window while frames are being shown, made with the first frame. Every
+    // other kind of X resource, colormaps among them, stays as it was.
     EXPECT_LE(last.serverResources["ShmSeg"], 1);
-    for (const char* comesAndGoes : {"COLORMAP", "ShmSeg"}) {
-        last.serverResources.erase(comesAndGoes);
-        settled.serverResources.erase(comesAndGoes);
-    }
+    last.serverResources.erase("ShmSeg");
+    settled.serverResources.erase("ShmSeg");
     EXPECT_EQ(last.serverResources, settled.serverResources);
 
     EXPECT_EQ(EndWithEscape(), 0);

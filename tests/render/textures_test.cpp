@@ -1,5 +1,5 @@
 // tests/render/textures_test.cpp -- the two textures made from picture files in a scratch directory
-#include "platform/bmp_loader.h"
+#include "render/bmp_loader.h"
 #include "platform/scripted/scripted.h"
 #include "render/render.h"
 #include "shared/scene.h"

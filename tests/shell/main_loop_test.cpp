@@ -19,7 +19,9 @@ int RunWinMain() { return ScriptedRunWinMain(); }
 
 void PostKey(UINT message, WPARAM key) { ScriptedPostMessage(message, key, 0); }
 
-const char startBox[] = "MessageBoxA Start FullScreen? | Would You Like To Run In Fullscreen Mode? | 0x24";
+const char startBox[] = "MessageBoxA Start FullScreen? | Would You Like To Run In Fullscreen Mode? | 0x24 | no owner";
+const char modeRequest[] = "ChangeDisplaySettingsA 800x600x16 size=148 fields=0x1c0000 flags=4 -> 0";
+const char modeRestore[] = "ChangeDisplaySettingsA null flags=0";
 
 TEST(WinMain, NoOpensAWindowAndEscapeQuitsWithoutPresentingWithExitCodeZero) {
     scriptedAnswers = {IDNO};
@@ -49,7 +51,7 @@ TEST(WinMain, YesTriesFullscreenFirst) {
     };
     EXPECT_EQ(RunWinMain(), 0);
     EXPECT_EQ(ScriptedJournalOf({"ChangeDisplaySettingsA"}),
-              (Lines{"ChangeDisplaySettingsA 800x600x16 flags=4 -> 0", "ChangeDisplaySettingsA null"}));
+              (Lines{modeRequest, modeRestore}));
 }
 
 TEST(WinMain, CloseRequestEndsTheLoopThroughQuitWithItsCode) {
@@ -104,10 +106,17 @@ TEST(WinMain, F1RecreatesInTheOtherModeOncePerIdleStep) {
     EXPECT_EQ(creationsAtSecondSwitch, 2);
     EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA", "ChangeDisplaySettingsA", "DestroyWindow"}),
               (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow",
-                     "ChangeDisplaySettingsA 800x600x16 flags=4 -> 0",
+                     modeRequest,
                      "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600",
-                     "ChangeDisplaySettingsA null", "DestroyWindow",
+                     modeRestore, "DestroyWindow",
                      "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow"}));
+    // Each tear-down deletes the glyph lists while their context is current;
+    // each new context's cube model replaces the previous context's name,
+    // which names nothing there.
+    EXPECT_EQ(ScriptedJournalOf({"glDeleteLists", "wglMakeCurrent"}),
+              (Lines{"wglMakeCurrent context", "glDeleteLists 1 256", "wglMakeCurrent null", "wglMakeCurrent context",
+                     "glDeleteLists 257 1", "glDeleteLists 1 256", "wglMakeCurrent null", "wglMakeCurrent context",
+                     "glDeleteLists 257 1", "glDeleteLists 1 256", "wglMakeCurrent null"}));
     EXPECT_FALSE(keys[VK_F1]);
     EXPECT_FALSE(fullscreen);
     // Every creation hid the cursor once and every tear-down showed it once.
@@ -176,7 +185,7 @@ TEST(WinMain, FailedRecreationEndsAtOnceWithoutAnotherTearDown) {
         if (polls > 50) PostKey(WM_KEYDOWN, VK_ESCAPE);
     };
     EXPECT_EQ(RunWinMain(), 0);
-    EXPECT_EQ(scriptedJournal.back(), "MessageBoxA ERROR | Chyba pri registracii triedy okna. | 0x30");
+    EXPECT_EQ(scriptedJournal.back(), "MessageBoxA ERROR | Chyba pri registracii triedy okna. | 0x30 | no owner");
     EXPECT_EQ(ScriptedJournalOf({"UnregisterClassA"}).size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include "render/render.h"
 #include "shared/scene.h"
 #include "shell/shell.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,33 @@ using Lines = std::vector<std::string>;
 
 HINSTANCE const testInstance = reinterpret_cast<HINSTANCE>(uintptr_t(0x400000));
 
+const char classRegistration[] = "RegisterClassExA OpenGL style=0x23 icon=stock cursor=stock";
+const char fullViewport[] = "glViewport 0,0 800x600";
+
+// The framed window hears its size when it is first shown; the start-up
+// sequence then sets the viewport again from the client rectangle.
 const Lines windowedCreation = {
-    "RegisterClassExA OpenGL",
+    classRegistration,
     "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639",
+    "GetDC",
+    "ChoosePixelFormat -> 1",
+    "SetPixelFormat 1",
+    "wglCreateContext",
+    "wglMakeCurrent context",
+    "ShowWindow 5",
+    fullViewport,
+    "SetForegroundWindow",
+    "SetFocus",
+    fullViewport,
+    "ShowCursor 0 -> -1",
+};
+
+// The popup hears its size as it is made, before its context exists.
+const Lines fullscreenCreation = {
+    classRegistration,
+    "ChangeDisplaySettingsA 800x600x16 size=148 fields=0x1c0000 flags=4 -> 0",
+    "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600",
+    fullViewport,
     "GetDC",
     "ChoosePixelFormat -> 1",
     "SetPixelFormat 1",
@@ -30,13 +55,18 @@ const Lines windowedCreation = {
     "ShowWindow 5",
     "SetForegroundWindow",
     "SetFocus",
+    fullViewport,
     "ShowCursor 0 -> -1",
 };
 
+// The glyph lists (the first 256 names of the context) go while it is current.
 const Lines fullTearDown = {
-    "ShowCursor 1 -> 0", "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
-    "UnregisterClassA OpenGL",
+    "glDeleteLists 1 256", "ShowCursor 1 -> 0", "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC",
+    "DestroyWindow", "UnregisterClassA OpenGL",
 };
+
+// A tear-down after a creation that stopped before the glyph lists were built.
+const char noGlyphLists[] = "glDeleteLists 0 256";
 
 // Journal lines from the first that starts with from, to the end.
 Lines JournalFrom(const std::string& from) {
@@ -49,8 +79,9 @@ Lines JournalFrom(const std::string& from) {
     return tail;
 }
 
-std::string Box(const std::string& caption, const std::string& text, const char* flags) {
-    return "MessageBoxA " + caption + " | " + text + " | " + flags;
+std::string Box(const std::string& caption, const std::string& text, const char* flags,
+                const char* owner = "no owner") {
+    return "MessageBoxA " + caption + " | " + text + " | " + flags + " | " + owner;
 }
 
 // Runs the test in an empty folder, where no picture file exists.
@@ -92,16 +123,13 @@ TEST(CreateRenderWindow, WindowedCreationRunsEveryStepInOrder) {
 TEST(CreateRenderWindow, FullscreenChangesTheModeAndRestoresItAtTearDown) {
     instanceHandle = testInstance;
     ASSERT_TRUE(CreateRenderWindow("Velkarin", 800, 600, 16, true));
-    Lines expected = windowedCreation;
-    expected.insert(expected.begin() + 1, "ChangeDisplaySettingsA 800x600x16 flags=4 -> 0");
-    expected[2] = "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600";
-    EXPECT_EQ(scriptedJournal, expected);
+    EXPECT_EQ(scriptedJournal, fullscreenCreation);
     EXPECT_TRUE(fullscreen);
 
     scriptedJournal.clear();
     DestroyRenderWindow();
     Lines tearDown = fullTearDown;
-    tearDown.insert(tearDown.begin() + 1, "ChangeDisplaySettingsA null");
+    tearDown.insert(tearDown.begin() + 2, "ChangeDisplaySettingsA null flags=0");
     EXPECT_EQ(scriptedJournal, tearDown);
 }
 
@@ -130,7 +158,42 @@ TEST(CreateRenderWindow, FailedRegistrationReportsAndTouchesNothingElse) {
     ScriptedFail("RegisterClassExA");
     EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, true));
     EXPECT_EQ(scriptedJournal,
-              (Lines{"RegisterClassExA OpenGL -> failed", Box("ERROR", "Chyba pri registracii triedy okna.", "0x30")}));
+              (Lines{std::string(classRegistration) + " -> failed",
+                     Box("ERROR", "Chyba pri registracii triedy okna.", "0x30")}));
+}
+
+// Windowed, the viewport follows the client rectangle the window was given,
+// which a desktop with less room makes smaller than asked; fullscreen it is
+// the mode's size, asked for, whatever the popup heard as it was made.
+TEST(CreateRenderWindow, TheViewportFollowsTheClientAreaWindowedAndTheModeFullscreen) {
+    instanceHandle = testInstance;
+    scriptedGrantedClientWidth = 640;
+    scriptedGrantedClientHeight = 480;
+    ASSERT_TRUE(CreateRenderWindow("Velkarin", 800, 600, 16, false));
+    EXPECT_EQ(ScriptedJournalOf({"glViewport"}), (Lines{"glViewport 0,0 640x480", "glViewport 0,0 640x480"}));
+    DestroyRenderWindow();
+
+    scriptedJournal.clear();
+    ASSERT_TRUE(CreateRenderWindow("Velkarin", 800, 600, 16, true));
+    EXPECT_EQ(ScriptedJournalOf({"glViewport"}), (Lines{"glViewport 0,0 640x480", fullViewport}));
+    DestroyRenderWindow();
+}
+
+// The loader reports a picture it cannot decode over the render window, the
+// one with the keyboard focus; the program's own reports have no owner.
+TEST(CreateRenderWindow, AnUndecodablePictureIsReportedByTheLoaderOverTheWindowThenByTheProgram) {
+    ASSERT_FALSE(EnterScratchFolder("shell", true).empty());
+    FileBytes font = SolidPicture24(8, Rgb{255, 255, 255});
+    PutField32(font, headerSizeAt, 64);
+    ASSERT_TRUE(WriteFileBytes("data/font.bmp", font));
+    ASSERT_TRUE(WriteQuadrantPicture("data/textura.bmp", 8));
+    instanceHandle = testInstance;
+    EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, false));
+    EXPECT_EQ(ScriptedJournalOf({"MessageBoxA"}),
+              (Lines{Box("Error", "Unknown DIB file format.", "0x0", "owner focus"),
+                     Box("data/font.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"),
+                     Box("ERROR", "Chyba pri inicializ\xE1" "cii.", "0x30")}));
+    EXPECT_TRUE(LeaveScratchFolder());
 }
 
 struct DisplayModeCase {
@@ -220,7 +283,8 @@ TEST(CreateRenderWindow, FailuresFromTheWindowOnTearDownFirstThenReport) {
 
         EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, false));
 
-        Lines expected = c.tearDown;
+        Lines expected = {noGlyphLists};
+        expected.insert(expected.end(), c.tearDown.begin(), c.tearDown.end());
         expected.push_back(Box("ERROR", c.text, "0x30"));
         Lines failed;
         bool afterFailure = false;
@@ -243,7 +307,7 @@ TEST(CreateRenderWindow, FailureInFullscreenGivesTheModeBackBeforeTheReport) {
     ScriptedFail("ChoosePixelFormat");
     EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, true));
     EXPECT_EQ(JournalFrom("ChoosePixelFormat"),
-              (Lines{"ChoosePixelFormat -> 0", "ShowCursor 1 -> 1", "ChangeDisplaySettingsA null", "ReleaseDC",
+              (Lines{"ChoosePixelFormat -> 0", noGlyphLists, "ShowCursor 1 -> 1", "ChangeDisplaySettingsA null flags=0", "ReleaseDC",
                      "DestroyWindow", "UnregisterClassA OpenGL", Box("ERROR", "Nejde n\xE1jst PixelFormat.", "0x30")}));
 }
 
@@ -253,7 +317,8 @@ TEST(CreateRenderWindow, MissingPicturesAreReportedThenTheWindowGoesThenTheStart
     EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, false));
     EXPECT_EQ(JournalFrom("MessageBoxA"),
               (Lines{Box("data/font.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"),
-                     Box("data/textura.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"), "ShowCursor 1 -> 1",
+                     Box("data/textura.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"), noGlyphLists,
+                     "ShowCursor 1 -> 1",
                      "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
                      "UnregisterClassA OpenGL", Box("ERROR", "Chyba pri inicializ\xE1" "cii.", "0x30")}));
     for (const ScriptedMessageBox& box : scriptedMessageBoxes) EXPECT_FALSE(box.hasOwner);

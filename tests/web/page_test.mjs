@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import {
     servePage, startBrowser, openPage, closePage, dialogOf, waitForDialog, waitFrames, holdKey, withKeyHeld,
-    canvasPixels, saveArtifact, countUnlike, countBright, meanOf, screenWidth, screenHeight,
+    canvasPixels, pagePixels, saveArtifact, countUnlike, countBright, meanOf, screenWidth, screenHeight,
 } from './support.mjs';
 
 // The fog grey 0.5 comes out as 127 or 128 per channel.
@@ -38,8 +38,8 @@ after(async () => {
 });
 
 // Runs body on a new page; the page must raise no error of its own.
-async function onPage(name, body, query = '') {
-    const page = await openPage(browser, server.url, query);
+async function onPage(name, body, query = '', viewport = undefined) {
+    const page = await openPage(browser, server.url, query, viewport);
     try {
         await body(page);
         assert.deepEqual(page.velkarinErrors, [], `errors on the page during "${name}"`);
@@ -139,6 +139,22 @@ for (const answer of answers) {
             });
         });
 }
+
+test('fullscreen scales the 800 x 600 picture to the screen, its aspect kept', async () => {
+    // A wide screen: 1280 x 720 takes the picture at 960 x 720, with black bars of 160 at the sides.
+    await onPage('fullscreen picture', async (page) => {
+        await page.keyboard.press('y');
+        await waitFrames(page, 3);
+        const screen = await pagePixels(page);
+        assert.deepEqual([screen.width, screen.height], [1280, 720]);
+        const bar = 160;
+        assert.equal(countUnlike(screen, 0, 0, bar - 2, 720, black, 0), 0, 'the left bar is black');
+        assert.equal(countUnlike(screen, 1280 - bar + 2, 0, 1280, 720, black, 0), 0, 'the right bar is black');
+        // The picture's own top-left corner: the frame rate, scaled by 720 / 600.
+        assert.ok(countBright(screen, bar, 0, bar + 150, 19, textFloor) > 20, 'the frame rate at the picture\'s corner');
+        assert.ok(countUnlike(screen, bar, 24, 1280 - bar, 90, fogGrey, fogTolerance) === 0, 'fog above the cubes');
+    }, '', { width: 1280, height: 720 });
+});
 
 test('the scene: cubes in fog under a grey sky, the frame rate in the corner', async () => {
     await onPage('scene', async (page) => {
@@ -252,8 +268,8 @@ test('a hidden page is a minimised window: nothing is drawn until it is shown ag
             document.dispatchEvent(new Event('visibilitychange'));
         }, hidden);
         await setHidden(true);
-        // At most the frame under way is presented; then the program waits.
-        await page.waitForTimeout(300);
+        // At most the frame under way is presented; then the program waits for the page to be shown.
+        await page.waitForFunction(() => VelkarinLayer.visibilityWaiter !== null);
         const whileHidden = await page.evaluate(() => VelkarinLayer.framesPresented);
         await page.waitForTimeout(700);
         assert.equal(await page.evaluate(() => VelkarinLayer.framesPresented), whileHidden);

@@ -91,8 +91,8 @@ function countWebGlObjects() {
 
 // A new page at the start question. Errors of the page are collected; a test
 // ends with expectNoPageErrors.
-export async function openPage(browser, url, query = '') {
-    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+export async function openPage(browser, url, query = '', viewport = { width: 1024, height: 768 }) {
+    const context = await browser.newContext({ viewport });
     const page = await context.newPage();
     page.velkarinErrors = [];
     page.on('pageerror', (error) => page.velkarinErrors.push(error.message));
@@ -165,6 +165,11 @@ export async function withKeyHeld(page, key, action) {
 
 // The canvas as the page shows it, 800 x 600 pixels, read from a screenshot
 // (WebGL keeps no drawing once it is presented).
+// The whole page as it shows.
+export async function pagePixels(page) {
+    return decodePng(await page.screenshot());
+}
+
 export async function canvasPixels(page) {
     const box = await page.locator('#screen').boundingBox();
     const png = await page.screenshot({ clip: box });

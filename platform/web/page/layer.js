@@ -55,9 +55,9 @@ var VelkarinLayer = (function () {
         return document.getElementById('screen');
     }
 
-    function post(kind, code, letter, repeat, button, altDown) {
-        layer.pending.push({ kind: kind, code: code || '', letter: letter || 0, repeat: repeat ? 1 : 0,
-                             button: button || 0, altDown: altDown ? 1 : 0 });
+    function post(kind, code, letter, button, altDown) {
+        layer.pending.push({ kind: kind, code: code || '', letter: letter || 0, button: button || 0,
+                             altDown: altDown ? 1 : 0 });
     }
 
     // The letter the layout puts on the key, upper case, or 0 for a key
@@ -76,7 +76,7 @@ var VelkarinLayer = (function () {
         // keys stay the browser's; every other key is the program's alone.
         if (event.ctrlKey || event.metaKey || browserKeys[event.code]) return;
         event.preventDefault();
-        post(down ? eventKeyDown : eventKeyUp, event.code, layoutLetter(event), down && event.repeat, 0, event.altKey);
+        post(down ? eventKeyDown : eventKeyUp, event.code, layoutLetter(event), 0, event.altKey);
         wakeFrameWaiter();
     }
 
@@ -89,9 +89,9 @@ var VelkarinLayer = (function () {
         event.preventDefault();
         if (event.type === 'mousedown') {
             if (!locked && canvas.requestPointerLock) canvas.requestPointerLock();
-            post(eventButtonDown, '', 0, false, event.button);
+            post(eventButtonDown, '', 0, event.button);
         } else {
-            post(eventButtonUp, '', 0, false, event.button);
+            post(eventButtonUp, '', 0, event.button);
         }
     }
 
@@ -103,7 +103,7 @@ var VelkarinLayer = (function () {
     }
 
     function onVisibility() {
-        post(document.hidden ? eventHidden : eventShown, '', 0, false, 0);
+        post(document.hidden ? eventHidden : eventShown, '', 0, 0);
         if (!document.hidden && layer.visibilityWaiter) {
             var waiter = layer.visibilityWaiter;
             layer.visibilityWaiter = null;
@@ -136,7 +136,7 @@ var VelkarinLayer = (function () {
         var canvas = screenCanvas();
         canvas.addEventListener('webglcontextlost', function (event) {
             event.preventDefault();
-            post(eventContextLost, '', 0, false, 0);
+            post(eventContextLost, '', 0, 0);
         });
     };
 
@@ -174,14 +174,13 @@ var VelkarinLayer = (function () {
         layer.visibilityWaiter = wakeUp;
     };
 
-    // The window on the canvas: shown or not, its size, fullscreen or in the page.
-    layer.showWindow = function (visible, width, height, fullscreen) {
+    // The window on the canvas: shown or not, and its size.
+    layer.showWindow = function (visible, width, height) {
         var canvas = screenCanvas();
         if (canvas.width !== width) canvas.width = width;
         if (canvas.height !== height) canvas.height = height;
         canvas.style.visibility = visible ? 'visible' : 'hidden';
         if (visible) layer.windowsShown += 1;
-        document.body.classList.toggle('fullscreen', !!fullscreen);
         if (visible) canvas.focus();
     };
 

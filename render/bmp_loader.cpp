@@ -1,4 +1,4 @@
-// platform/bmp_loader.cpp -- reads BMP picture files into packed 24-bit RGB pixels
+// render/bmp_loader.cpp -- reads BMP picture files into packed 24-bit RGB pixels
 //
 // The file is mapped into memory read-only and decoded in place, so only the
 // bytes its headers call for are ever read from it. It is
@@ -6,20 +6,14 @@
 // against the bytes actually present before anything is read through it, and
 // the picture's size is bounded before anything is allocated for it.
 
-#include "platform/bmp_loader.h"
+#include "render/bmp_loader.h"
 
+#include "platform/picture_file.h"
 #include "platform/win32.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -395,87 +389,6 @@ RgbImage* DecodeBmpImage(const uint8_t* bytes, size_t byteCount) {
         return nullptr;
     }
     return image;
-}
-
-namespace {
-
-// A picture file held in memory for decoding: mapped read-only, so that only
-// the pages the decoder touches are ever read from it.
-struct MappedFile {
-    const uint8_t* bytes;
-    size_t byteCount;
-#if defined(_WIN32)
-    HANDLE mapping;
-#endif
-};
-
-#if defined(_WIN32)
-
-bool MapPictureFile(const char* path, MappedFile* mapped) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size;
-    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-              uint64_t(size.QuadPart) <= SIZE_MAX;
-    HANDLE mapping = ok ? CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
-    CloseHandle(file);
-    if (mapping == nullptr) return false;
-    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    if (view == nullptr) {
-        CloseHandle(mapping);
-        return false;
-    }
-    *mapped = MappedFile{static_cast<const uint8_t*>(view), size_t(size.QuadPart), mapping};
-    return true;
-}
-
-void UnmapPictureFile(const MappedFile& mapped) {
-    UnmapViewOfFile(mapped.bytes);
-    CloseHandle(mapped.mapping);
-}
-
-#else
-
-// Only a regular file is a picture. The open does not wait for a writer (a
-// FIFO would block it), and what is not a regular file is refused before
-// anything is read from it, as the platform's own open refuses a directory.
-bool MapPictureFile(const char* path, MappedFile* mapped) {
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return false;
-    struct stat status;
-    bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-              uint64_t(status.st_size) <= SIZE_MAX;
-    void* view = ok ? mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0) : MAP_FAILED;
-    close(descriptor);
-    if (view == MAP_FAILED) return false;
-    *mapped = MappedFile{static_cast<const uint8_t*>(view), size_t(status.st_size)};
-    return true;
-}
-
-void UnmapPictureFile(const MappedFile& mapped) {
-    munmap(const_cast<uint8_t*>(mapped.bytes), mapped.byteCount);
-}
-
-#endif
-
-}  // namespace
-
-bool PictureFileOpens(const char* path) {
-    if (!path) return false;
-#if defined(_WIN32)
-    FILE* file = fopen(path, "r");
-    if (!file) return false;
-    fclose(file);
-    return true;
-#else
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return false;
-    struct stat status;
-    bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    close(descriptor);
-    return regular;
-#endif
 }
 
 RgbImage* LoadBmpImage(const char* path) {

@@ -1,4 +1,4 @@
-// platform/bmp_loader.h -- reads a BMP picture file into 24-bit RGB pixels
+// render/bmp_loader.h -- reads a BMP picture file into 24-bit RGB pixels
 #pragma once
 
 #include <stddef.h>
@@ -12,12 +12,6 @@ struct RgbImage {
     int32_t height;
     uint8_t* pixels;
 };
-
-// Whether path opens for reading as a picture file, as the C library's fopen
-// does on Windows, which refuses a directory: here only an existing regular
-// file opens; a directory, FIFO or device does not, and the check neither
-// waits nor reads. Reports nothing.
-bool PictureFileOpens(const char* path);
 
 // Reads the BMP file at path, which must be a regular file; only the bytes its
 // headers call for are read. On failure reports it in a message box captioned

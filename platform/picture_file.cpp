@@ -1,0 +1,81 @@
+// platform/picture_file.cpp -- picture files opened and mapped read-only, with each platform's own calls
+#include "platform/picture_file.h"
+
+#include "platform/win32.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+
+bool MapPictureFile(const char* path, MappedFile* mapped) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+              uint64_t(size.QuadPart) <= SIZE_MAX;
+    HANDLE mapping = ok ? CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
+    CloseHandle(file);
+    if (mapping == nullptr) return false;
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (view == nullptr) {
+        CloseHandle(mapping);
+        return false;
+    }
+    *mapped = MappedFile{static_cast<const uint8_t*>(view), size_t(size.QuadPart), mapping};
+    return true;
+}
+
+void UnmapPictureFile(const MappedFile& mapped) {
+    UnmapViewOfFile(mapped.bytes);
+    CloseHandle(static_cast<HANDLE>(mapped.mapping));
+}
+
+#else
+
+// Only a regular file is a picture. The open does not wait for a writer (a
+// FIFO would block it), and what is not a regular file is refused before
+// anything is read from it, as the platform's own open refuses a directory.
+bool MapPictureFile(const char* path, MappedFile* mapped) {
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    struct stat status;
+    bool ok = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+              uint64_t(status.st_size) <= SIZE_MAX;
+    void* view = ok ? mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0) : MAP_FAILED;
+    close(descriptor);
+    if (view == MAP_FAILED) return false;
+    *mapped = MappedFile{static_cast<const uint8_t*>(view), size_t(status.st_size), nullptr};
+    return true;
+}
+
+void UnmapPictureFile(const MappedFile& mapped) {
+    munmap(const_cast<uint8_t*>(mapped.bytes), mapped.byteCount);
+}
+
+#endif
+
+bool PictureFileOpens(const char* path) {
+    if (!path) return false;
+#if defined(_WIN32)
+    FILE* file = fopen(path, "r");
+    if (!file) return false;
+    fclose(file);
+    return true;
+#else
+    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) return false;
+    struct stat status;
+    bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    close(descriptor);
+    return regular;
+#endif
+}

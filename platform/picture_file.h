@@ -1,0 +1,26 @@
+// platform/picture_file.h -- picture files opened and mapped read-only, with each platform's own calls
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// A picture file held in memory for decoding: mapped read-only, so that only
+// the pages the decoder touches are ever read from it.
+struct MappedFile {
+    const uint8_t* bytes;
+    size_t byteCount;
+    void* mapping;  // the platform's mapping object, where it has one
+};
+
+// Whether path opens for reading as a picture file, as the C library's fopen
+// does on Windows, which refuses a directory: here only an existing regular
+// file opens; a directory, FIFO or device does not, and the check neither
+// waits nor reads. Reports nothing.
+bool PictureFileOpens(const char* path);
+
+// Maps the regular, non-empty file at path read-only into *mapped; false
+// (nothing mapped, nothing reported) when it cannot be opened, is no regular
+// file, is empty or cannot be mapped. Release with UnmapPictureFile.
+bool MapPictureFile(const char* path, MappedFile* mapped);
+// Releases a mapping MapPictureFile made.
+void UnmapPictureFile(const MappedFile& mapped);
