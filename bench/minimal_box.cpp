@@ -17,6 +17,7 @@ void EndOnQuitRequest() { std::exit(0); }
 void StartVideo() {}
 void StartLoadingGl(void (*)()) {}
 void LoadGlForWindows() {}
+void ReleaseGlForWindows() {}
 void WaitForGlLoader() {}
 
 int main() {

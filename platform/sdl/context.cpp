@@ -19,6 +19,7 @@ constexpr int noVerticalSync = 0;
 
 struct ContextState {
     PlatformRenderContext contexts[maxRenderContexts];
+    bool glHeld;  // LoadGlForWindows holds SDL's GL library loaded
 };
 
 ContextState contextState;
@@ -101,13 +102,15 @@ void WaitForGlLoader() {
 }
 
 void LoadGlForWindows() {
-    static bool loaded = false;
-    if (loaded || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    loaded = true;
-    // What SDL's GL start sets up in Mesa for SDL's display (its screen, the
-    // driver's and LLVM's start) stays with the libraries the helper thread
-    // holds; SDL itself keeps nothing, and loads its GL again with the window.
-    if (SDL_GL_LoadLibrary(nullptr) == 0) SDL_GL_UnloadLibrary();
+    if (contextState.glHeld || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // Held until ReleaseGlForWindows: SDL would otherwise unload its GL with
+    // each last window and start it anew with the next.
+    contextState.glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+void ReleaseGlForWindows() {
+    if (contextState.glHeld) SDL_GL_UnloadLibrary();
+    contextState.glHeld = false;
 }
 
 HDC GetDC(HWND window) {

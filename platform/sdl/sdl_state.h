@@ -151,10 +151,13 @@ void StartLoadingGl(void (*loaded)());
 // their destructors as they load, so exit would run them while the thread
 // still constructs.
 void WaitForGlLoader();
-// context.cpp: on the program's thread, with video started, has SDL start GL
-// on its display once now, so that the first window finds it started; best
-// after StartLoadingGl's libraries are in.
+// context.cpp: on the program's thread, with video started, has SDL load and
+// start GL for its windows now, once, and holds it until ReleaseGlForWindows,
+// so that no window starts it anew; best after StartLoadingGl's libraries are in.
 void LoadGlForWindows();
+// context.cpp: lets go of what LoadGlForWindows holds; before SDL_Quit, which
+// would leave it allocated.
+void ReleaseGlForWindows();
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.
