@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);
     ReleaseGlForWindows();
+    ReleasePointerWatch();
     SDL_Quit();
     return exitCode;
 }

@@ -18,9 +18,28 @@ const double idleWatchSeconds = 1;
 // A program waiting for an answer sleeps; one that spins uses the whole watch.
 const double idleProcessorShare = 0.25;
 
-using WaylandSessionTest = ProgramRunUnder;
+// A Wayland session: SDL's default driver (Xwayland where DISPLAY is set),
+// SDL asked for Wayland, and a session with no X display at all.
+struct WaylandSession {
+    const char* name;
+    WindowManager desktop;
+    bool withoutX;  // DISPLAY is empty: Wayland is all there is
+};
+
+const WaylandSession waylandSessions[] = {
+    {"Xwayland", WindowManager::weston, false},
+    {"NativeWayland", WindowManager::westonNative, false},
+    {"NoXDisplay", WindowManager::weston, true},
+};
+
+void PrintTo(const WaylandSession& session, std::ostream* out) { *out << session.name; }
+
+class WaylandSessionTest : public ProgramRun, public ::testing::WithParamInterface<WaylandSession> {};
 
 TEST_P(WaylandSessionTest, StartQuestionWaitsIdleAndNOpensTheFramedWindow) {
+    const WaylandSession& session = GetParam();
+    windowManager = session.desktop;
+    if (session.withoutX) programEnvironment = {"DISPLAY="};
     ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
     ScreenWindow box = AwaitWindow(startQuestionCaption);
     ASSERT_FALSE(HasFailure());
@@ -33,7 +52,8 @@ TEST_P(WaylandSessionTest, StartQuestionWaitsIdleAndNOpensTheFramedWindow) {
 
     ScreenWindow window = StartWindowed();
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(IsWaylandWindow(window.id), windowManager == WindowManager::westonNative);
+    bool onWayland = session.desktop == WindowManager::westonNative || session.withoutX;
+    EXPECT_EQ(IsWaylandWindow(window.id), onWayland) << "SDL took the wrong video driver";
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 600);
     EXPECT_TRUE(WindowAsksForFrame(display, window.id)) << "No gave a window without a frame";
@@ -41,8 +61,8 @@ TEST_P(WaylandSessionTest, StartQuestionWaitsIdleAndNOpensTheFramedWindow) {
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WaylandSessionTest,
-                         ::testing::Values(WindowManager::weston, WindowManager::westonNative), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessionTest, ::testing::ValuesIn(waylandSessions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Ctrl+C or kill while a box waits for its answer ends the program at once,
