@@ -17,6 +17,8 @@ void EndOnQuitRequest() { std::exit(0); }
 void StartVideo() {}
 void StartLoadingGl(void (*)()) {}
 void LoadGlForWindows() {}
+void ReleaseGlForWindows() {}
+void WaitForGlLoader() {}
 
 int main() {
     int answer = ShowToolkitMessageBox("Start FullScreen?", "Would You Like To Run In Fullscreen Mode?",

@@ -19,6 +19,7 @@ constexpr int noVerticalSync = 0;
 
 struct ContextState {
     PlatformRenderContext contexts[maxRenderContexts];
+    bool glHeld;  // LoadGlForWindows holds SDL's GL library loaded
 };
 
 ContextState contextState;
@@ -59,10 +60,6 @@ void LoadGlLibraries() {
     if (glLoaded) glLoaded();
 }
 
-void WaitForGlLoader() {
-    if (glLoader.joinable()) glLoader.join();
-}
-
 PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext) {
     for (int index = 0; index < maxWindows; ++index) {
         PlatformWindow& window = liveWindowSlots[index];
@@ -95,15 +92,25 @@ void StartLoadingGl(void (*loaded)()) {
     } catch (const std::system_error&) {
         return;
     }
-    // Registered after glLoader was made, so the thread is joined before it is destroyed.
+    // Registered after glLoader was made, so the thread is joined before it is
+    // destroyed, whatever end the process takes.
     std::atexit(WaitForGlLoader);
 }
 
+void WaitForGlLoader() {
+    if (glLoader.joinable()) glLoader.join();
+}
+
 void LoadGlForWindows() {
-    static bool loaded = false;
-    if (loaded || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    // Loaded for good: the library stays for every later window, F1's included.
-    loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (contextState.glHeld || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    // Held until ReleaseGlForWindows: SDL would otherwise unload its GL with
+    // each last window and start it anew with the next.
+    contextState.glHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+void ReleaseGlForWindows() {
+    if (contextState.glHeld) SDL_GL_UnloadLibrary();
+    contextState.glHeld = false;
 }
 
 HDC GetDC(HWND window) {

@@ -62,9 +62,9 @@ bool ToolkitReady() {
         // is about half its start-up time; a message box draws nothing with GL. A
         // setting of the user's own is kept.
         setenv("GDK_GL", "disable", 0);
-        // The boxes are known by the program's name and class, as its render window is.
+        // The boxes are known by the program's name and class, as its render
+        // window is: GDK's class is the name with a capital, programWindowClass.
         g_set_prgname(programWindowName);
-        gdk_set_program_class(programWindowClass);
         toolkitState = gtk_init_check(nullptr, nullptr) ? ToolkitState::ready : ToolkitState::unavailable;
         // GDK puts its own handler of a lost X connection in place, which ends
         // the program without a word; ours says which display was lost.
@@ -342,6 +342,10 @@ extern "C" int ShowToolkitMessageBox(const char* utf8Caption, const char* utf8Te
     gtk_widget_destroy(window);
     g_main_loop_unref(run.loop);
     FlushToolkit();
+    // The GL libraries that started loading while the box was shown are in
+    // before it returns: the window after it needs them, and a program that
+    // ends instead must not run their destructors while they still load.
+    WaitForGlLoader();
     // A quit signal ends the program at once, as it ends the scene.
     if (run.quitRequested) EndOnQuitRequest();
     return run.answer;

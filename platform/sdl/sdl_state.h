@@ -166,13 +166,20 @@ void CoverTheScreen(PlatformWindow* window);
 // context.cpp: loads the GL libraries (GLVND's libGL, Mesa's GLX and its DRI
 // driver with LLVM) on a helper thread, once, so that the first GL window finds
 // them loaded; meant for while the program waits for the user. loaded, if not
-// null, is called on the helper thread when they are in. The thread is waited
-// for at exit.
+// null, is called on the helper thread when they are in.
 void StartLoadingGl(void (*loaded)());
+// context.cpp: waits until StartLoadingGl's thread is done, if there is one.
+// Called before the process can end after starting it: the libraries register
+// their destructors as they load, so exit would run them while the thread
+// still constructs.
+void WaitForGlLoader();
 // context.cpp: on the program's thread, with video started, has SDL load and
-// start GL for its windows now (once, and for good) rather than with the first
-// window; best after StartLoadingGl's libraries are in.
+// start GL for its windows now, once, and holds it until ReleaseGlForWindows,
+// so that no window starts it anew; best after StartLoadingGl's libraries are in.
 void LoadGlForWindows();
+// context.cpp: lets go of what LoadGlForWindows holds; before SDL_Quit, which
+// would leave it allocated.
+void ReleaseGlForWindows();
 
 // icon.cpp: sets the picture of a class's icon on a new window (on X11 its
 // _NET_WM_ICON); a class without an icon leaves the window manager's own.

@@ -95,6 +95,7 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
 }  // namespace
 
 void EndOnQuitRequest() {
+    ReleaseGlForWindows();
     SDL_Quit();
     // The toolkit's exit handlers have nothing left to do and could wait on
     // a connection that the end of SDL has closed.

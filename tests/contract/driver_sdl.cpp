@@ -124,6 +124,7 @@ void DriverStop(void) {
     } else if (driver.user) {
         XCloseDisplay(driver.user);
     }
+    ReleaseGlForWindows();
     SDL_Quit();
     StopWaylandBed(driver.bed);
     StopXvfb(driver.server);

@@ -32,7 +32,10 @@ protected:
             unsetenv("DISPLAY");
         if (GetParam().askedDriver != nullptr) setenv("SDL_VIDEODRIVER", GetParam().askedDriver, 1);
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override {
+        ReleaseGlForWindows();
+        SDL_Quit();
+    }
 
     PlatformInstance instance = {"no_display_test"};
 };

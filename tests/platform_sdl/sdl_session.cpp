@@ -38,6 +38,7 @@ void SdlSession::SetUp() {
 
 void SdlSession::TearDown() {
     if (injector != nullptr) XCloseDisplay(injector);
+    ReleaseGlForWindows();
     SDL_Quit();
     StopXvfb(server);
 }
