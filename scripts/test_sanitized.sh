@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # scripts/test_sanitized.sh -- builds Velkarin and its tests with AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, runs every test under them, then fuzzes the BMP loader for a bounded time.
-# Usage: scripts/test_sanitized.sh [build directory, default build-asan] [fuzzing seconds, default 60]
+# Usage: scripts/test_sanitized.sh [fuzzing seconds, default 60]. The build folder is build-asan/ (the
+# preset "sanitize").
 # Exits nonzero when any test fails, a sanitizer reports anything or the fuzzer finds a fault.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build-asan}"
-fuzz_seconds="${2:-60}"
+build="$root/build-asan"
+fuzz_seconds="${1:-60}"
 jobs="$(nproc)"
 
 "$root/scripts/install-packages.sh"
 
-cmake -S "$root" -B "$build" -DVELKARIN_SANITIZE=ON
-cmake --build "$build" -j"$jobs"
+cd "$root"
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$jobs"
 
 # Every process the tests start inherits these, the program under test and
 # its helpers included. Libraries stay loaded until the leak check, so that
@@ -29,7 +31,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # most often. The cache is the driver's and only saves compile time.
 export MESA_SHADER_CACHE_DISABLE=true
 
-# The short fuzzing run of the plain suite is replaced by the longer one below.
+# The short fuzzing run of the plain suite is replaced by the longer one below
+# (the preset leaves it out).
 # LeakSanitizer's tracer, which stops every thread of a process at its end for
 # the leak check, now and then crashes itself on the threads of the libraries
 # below the program (GLib, Mesa) on a loaded machine: "Tracer caught signal
@@ -37,7 +40,7 @@ export MESA_SHADER_CACHE_DISABLE=true
 # made. Tests whose only failure is that run once more; any other failure,
 # and any report of a sanitizer, fails at once.
 log="$build/sanitized-tests.log"
-if ! ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short$' 2>&1 | tee "$log"; then
+if ! ctest --preset sanitize -j"$jobs" 2>&1 | tee "$log"; then
     failed="$(grep -c -E '^[[:space:]]+[0-9]+ - .*\((Failed|SEGFAULT|Subprocess aborted|Timeout|Not Run)\)' "$log" || true)"
     tracerCrashes="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
     if grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:' "$log" ||
@@ -45,7 +48,7 @@ if ! ctest --test-dir "$build" -j"$jobs" --output-on-failure -E '^bmp_fuzz_short
         exit 1
     fi
     echo "$failed test(s) failed only by a crash of LeakSanitizer's tracer; running them once more."
-    ctest --test-dir "$build" --output-on-failure --rerun-failed
+    ctest --preset sanitize --rerun-failed
 fi
 
 # The fuzzer carries its own sanitizers; the preloaded library is not for it.

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     // WinMain ignores its command line; the arguments were answered above.
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);
+    ReleasePointerWatch();
     SDL_Quit();
     return exitCode;
 }

@@ -34,6 +34,8 @@ struct XKeyboard {
     // What each key code was last pressed as, and whether the program was told
     // it is down and not yet told it is up.
     SDL_Scancode scancodeOfKeyCode[xKeyCodeCount];
+    // The virtual key it was pressed as, which its release gives whatever the layout is by then.
+    BYTE virtualKeyOfKeyCode[xKeyCodeCount];
     bool toldDown[xKeyCodeCount];
 };
 
@@ -54,6 +56,7 @@ struct WaylandKeyboard {
     // none), and SDL's key-down waiting for the press beside it (unknown for none).
     unsigned int pressKeyCode;
     SDL_Scancode unpairedScancode;
+    BYTE unpairedVirtualKey;
 };
 
 WaylandKeyboard waylandKeyboard;
@@ -66,51 +69,116 @@ constexpr uint32_t seatVersion = 1;
 
 KeyMessageState keyMessageState;
 
-// Virtual-key codes by SDL scancode. Scancodes name the physical key, so the
-// digit row, the keypad and the two Shifts are told apart whatever the X
-// keymap or NumLock say, and a key always gives the same code.
-struct ScancodeKey {
+// Virtual-key codes by SDL scancode and, for the keys a layout may move, by
+// the symbol the layout puts on the key. Scancodes name the physical key, so
+// the digit row, the keypad and the two Shifts are told apart whatever the
+// X keymap or NumLock say.
+struct KeyEntry {
     SDL_Scancode scancode;
+    SDL_Keycode symbol;  // SDLK_UNKNOWN for keys known by their place alone
     BYTE virtualKey;
 };
 
-const ScancodeKey keyCodes[] = {
-    {SDL_SCANCODE_A, 'A'}, {SDL_SCANCODE_B, 'B'}, {SDL_SCANCODE_C, 'C'}, {SDL_SCANCODE_D, 'D'},
-    {SDL_SCANCODE_E, 'E'}, {SDL_SCANCODE_F, 'F'}, {SDL_SCANCODE_G, 'G'}, {SDL_SCANCODE_H, 'H'},
-    {SDL_SCANCODE_I, 'I'}, {SDL_SCANCODE_J, 'J'}, {SDL_SCANCODE_K, 'K'}, {SDL_SCANCODE_L, 'L'},
-    {SDL_SCANCODE_M, 'M'}, {SDL_SCANCODE_N, 'N'}, {SDL_SCANCODE_O, 'O'}, {SDL_SCANCODE_P, 'P'},
-    {SDL_SCANCODE_Q, 'Q'}, {SDL_SCANCODE_R, 'R'}, {SDL_SCANCODE_S, 'S'}, {SDL_SCANCODE_T, 'T'},
-    {SDL_SCANCODE_U, 'U'}, {SDL_SCANCODE_V, 'V'}, {SDL_SCANCODE_W, 'W'}, {SDL_SCANCODE_X, 'X'},
-    {SDL_SCANCODE_Y, 'Y'}, {SDL_SCANCODE_Z, 'Z'},
-    {SDL_SCANCODE_1, '1'}, {SDL_SCANCODE_2, '2'}, {SDL_SCANCODE_3, '3'}, {SDL_SCANCODE_4, '4'},
-    {SDL_SCANCODE_5, '5'}, {SDL_SCANCODE_6, '6'}, {SDL_SCANCODE_7, '7'}, {SDL_SCANCODE_8, '8'},
-    {SDL_SCANCODE_9, '9'}, {SDL_SCANCODE_0, '0'},
-    {SDL_SCANCODE_RETURN, VK_RETURN}, {SDL_SCANCODE_ESCAPE, VK_ESCAPE}, {SDL_SCANCODE_BACKSPACE, VK_BACK},
-    {SDL_SCANCODE_TAB, VK_TAB}, {SDL_SCANCODE_SPACE, VK_SPACE},
-    {SDL_SCANCODE_MINUS, VK_OEM_MINUS}, {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},
-    {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4}, {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
-    {SDL_SCANCODE_BACKSLASH, VK_OEM_5}, {SDL_SCANCODE_NONUSHASH, VK_OEM_5},
-    {SDL_SCANCODE_SEMICOLON, VK_OEM_1}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7}, {SDL_SCANCODE_GRAVE, VK_OEM_3},
-    {SDL_SCANCODE_COMMA, VK_OEM_COMMA}, {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD}, {SDL_SCANCODE_SLASH, VK_OEM_2},
-    {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL},
-    {SDL_SCANCODE_F1, VK_F1}, {SDL_SCANCODE_F2, VK_F1 + 1}, {SDL_SCANCODE_F3, VK_F1 + 2},
-    {SDL_SCANCODE_F4, VK_F4}, {SDL_SCANCODE_F5, VK_F1 + 4}, {SDL_SCANCODE_F6, VK_F1 + 5},
-    {SDL_SCANCODE_F7, VK_F1 + 6}, {SDL_SCANCODE_F8, VK_F1 + 7}, {SDL_SCANCODE_F9, VK_F1 + 8},
-    {SDL_SCANCODE_F10, VK_F10}, {SDL_SCANCODE_F11, VK_F1 + 10}, {SDL_SCANCODE_F12, VK_F12},
-    {SDL_SCANCODE_PAUSE, VK_PAUSE},
-    {SDL_SCANCODE_INSERT, VK_INSERT}, {SDL_SCANCODE_HOME, VK_HOME}, {SDL_SCANCODE_PAGEUP, VK_PRIOR},
-    {SDL_SCANCODE_DELETE, VK_DELETE}, {SDL_SCANCODE_END, VK_END}, {SDL_SCANCODE_PAGEDOWN, VK_NEXT},
-    {SDL_SCANCODE_RIGHT, VK_RIGHT}, {SDL_SCANCODE_LEFT, VK_LEFT}, {SDL_SCANCODE_DOWN, VK_DOWN},
-    {SDL_SCANCODE_UP, VK_UP},
-    {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE}, {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
-    {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT}, {SDL_SCANCODE_KP_PLUS, VK_ADD}, {SDL_SCANCODE_KP_ENTER, VK_RETURN},
-    {SDL_SCANCODE_KP_1, VK_NUMPAD0 + 1}, {SDL_SCANCODE_KP_2, VK_NUMPAD0 + 2}, {SDL_SCANCODE_KP_3, VK_NUMPAD0 + 3},
-    {SDL_SCANCODE_KP_4, VK_NUMPAD0 + 4}, {SDL_SCANCODE_KP_5, VK_NUMPAD0 + 5}, {SDL_SCANCODE_KP_6, VK_NUMPAD0 + 6},
-    {SDL_SCANCODE_KP_7, VK_NUMPAD0 + 7}, {SDL_SCANCODE_KP_8, VK_NUMPAD0 + 8}, {SDL_SCANCODE_KP_9, VK_NUMPAD0 + 9},
-    {SDL_SCANCODE_KP_0, VK_NUMPAD0}, {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
-    {SDL_SCANCODE_LCTRL, VK_CONTROL}, {SDL_SCANCODE_RCTRL, VK_CONTROL},
-    {SDL_SCANCODE_LSHIFT, VK_SHIFT}, {SDL_SCANCODE_RSHIFT, VK_SHIFT},
-    {SDL_SCANCODE_LALT, VK_MENU}, {SDL_SCANCODE_RALT, VK_MENU},
+const KeyEntry keyCodes[] = {
+    {SDL_SCANCODE_A, SDLK_a, 'A'},
+    {SDL_SCANCODE_B, SDLK_b, 'B'},
+    {SDL_SCANCODE_C, SDLK_c, 'C'},
+    {SDL_SCANCODE_D, SDLK_d, 'D'},
+    {SDL_SCANCODE_E, SDLK_e, 'E'},
+    {SDL_SCANCODE_F, SDLK_f, 'F'},
+    {SDL_SCANCODE_G, SDLK_g, 'G'},
+    {SDL_SCANCODE_H, SDLK_h, 'H'},
+    {SDL_SCANCODE_I, SDLK_i, 'I'},
+    {SDL_SCANCODE_J, SDLK_j, 'J'},
+    {SDL_SCANCODE_K, SDLK_k, 'K'},
+    {SDL_SCANCODE_L, SDLK_l, 'L'},
+    {SDL_SCANCODE_M, SDLK_m, 'M'},
+    {SDL_SCANCODE_N, SDLK_n, 'N'},
+    {SDL_SCANCODE_O, SDLK_o, 'O'},
+    {SDL_SCANCODE_P, SDLK_p, 'P'},
+    {SDL_SCANCODE_Q, SDLK_q, 'Q'},
+    {SDL_SCANCODE_R, SDLK_r, 'R'},
+    {SDL_SCANCODE_S, SDLK_s, 'S'},
+    {SDL_SCANCODE_T, SDLK_t, 'T'},
+    {SDL_SCANCODE_U, SDLK_u, 'U'},
+    {SDL_SCANCODE_V, SDLK_v, 'V'},
+    {SDL_SCANCODE_W, SDLK_w, 'W'},
+    {SDL_SCANCODE_X, SDLK_x, 'X'},
+    {SDL_SCANCODE_Y, SDLK_y, 'Y'},
+    {SDL_SCANCODE_Z, SDLK_z, 'Z'},
+    {SDL_SCANCODE_1, SDLK_1, '1'},
+    {SDL_SCANCODE_2, SDLK_2, '2'},
+    {SDL_SCANCODE_3, SDLK_3, '3'},
+    {SDL_SCANCODE_4, SDLK_4, '4'},
+    {SDL_SCANCODE_5, SDLK_5, '5'},
+    {SDL_SCANCODE_6, SDLK_6, '6'},
+    {SDL_SCANCODE_7, SDLK_7, '7'},
+    {SDL_SCANCODE_8, SDLK_8, '8'},
+    {SDL_SCANCODE_9, SDLK_9, '9'},
+    {SDL_SCANCODE_0, SDLK_0, '0'},
+    {SDL_SCANCODE_MINUS, SDLK_MINUS, VK_OEM_MINUS},
+    {SDL_SCANCODE_EQUALS, SDLK_EQUALS, VK_OEM_PLUS},
+    {SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, VK_OEM_4},
+    {SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, VK_OEM_6},
+    {SDL_SCANCODE_BACKSLASH, SDLK_BACKSLASH, VK_OEM_5},
+    {SDL_SCANCODE_NONUSHASH, SDLK_UNKNOWN, VK_OEM_5},
+    {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, VK_OEM_1},
+    {SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, VK_OEM_7},
+    {SDL_SCANCODE_GRAVE, SDLK_BACKQUOTE, VK_OEM_3},
+    {SDL_SCANCODE_COMMA, SDLK_COMMA, VK_OEM_COMMA},
+    {SDL_SCANCODE_PERIOD, SDLK_PERIOD, VK_OEM_PERIOD},
+    {SDL_SCANCODE_SLASH, SDLK_SLASH, VK_OEM_2},
+    {SDL_SCANCODE_RETURN, SDLK_UNKNOWN, VK_RETURN},
+    {SDL_SCANCODE_ESCAPE, SDLK_UNKNOWN, VK_ESCAPE},
+    {SDL_SCANCODE_BACKSPACE, SDLK_UNKNOWN, VK_BACK},
+    {SDL_SCANCODE_TAB, SDLK_UNKNOWN, VK_TAB},
+    {SDL_SCANCODE_SPACE, SDLK_UNKNOWN, VK_SPACE},
+    {SDL_SCANCODE_CAPSLOCK, SDLK_UNKNOWN, VK_CAPITAL},
+    {SDL_SCANCODE_F1, SDLK_UNKNOWN, VK_F1},
+    {SDL_SCANCODE_F2, SDLK_UNKNOWN, VK_F1 + 1},
+    {SDL_SCANCODE_F3, SDLK_UNKNOWN, VK_F1 + 2},
+    {SDL_SCANCODE_F4, SDLK_UNKNOWN, VK_F4},
+    {SDL_SCANCODE_F5, SDLK_UNKNOWN, VK_F1 + 4},
+    {SDL_SCANCODE_F6, SDLK_UNKNOWN, VK_F1 + 5},
+    {SDL_SCANCODE_F7, SDLK_UNKNOWN, VK_F1 + 6},
+    {SDL_SCANCODE_F8, SDLK_UNKNOWN, VK_F1 + 7},
+    {SDL_SCANCODE_F9, SDLK_UNKNOWN, VK_F1 + 8},
+    {SDL_SCANCODE_F10, SDLK_UNKNOWN, VK_F10},
+    {SDL_SCANCODE_F11, SDLK_UNKNOWN, VK_F1 + 10},
+    {SDL_SCANCODE_F12, SDLK_UNKNOWN, VK_F12},
+    {SDL_SCANCODE_PAUSE, SDLK_UNKNOWN, VK_PAUSE},
+    {SDL_SCANCODE_INSERT, SDLK_UNKNOWN, VK_INSERT},
+    {SDL_SCANCODE_HOME, SDLK_UNKNOWN, VK_HOME},
+    {SDL_SCANCODE_PAGEUP, SDLK_UNKNOWN, VK_PRIOR},
+    {SDL_SCANCODE_DELETE, SDLK_UNKNOWN, VK_DELETE},
+    {SDL_SCANCODE_END, SDLK_UNKNOWN, VK_END},
+    {SDL_SCANCODE_PAGEDOWN, SDLK_UNKNOWN, VK_NEXT},
+    {SDL_SCANCODE_RIGHT, SDLK_UNKNOWN, VK_RIGHT},
+    {SDL_SCANCODE_LEFT, SDLK_UNKNOWN, VK_LEFT},
+    {SDL_SCANCODE_DOWN, SDLK_UNKNOWN, VK_DOWN},
+    {SDL_SCANCODE_UP, SDLK_UNKNOWN, VK_UP},
+    {SDL_SCANCODE_KP_DIVIDE, SDLK_UNKNOWN, VK_DIVIDE},
+    {SDL_SCANCODE_KP_MULTIPLY, SDLK_UNKNOWN, VK_MULTIPLY},
+    {SDL_SCANCODE_KP_MINUS, SDLK_UNKNOWN, VK_SUBTRACT},
+    {SDL_SCANCODE_KP_PLUS, SDLK_UNKNOWN, VK_ADD},
+    {SDL_SCANCODE_KP_ENTER, SDLK_UNKNOWN, VK_RETURN},
+    {SDL_SCANCODE_KP_1, SDLK_UNKNOWN, VK_NUMPAD0 + 1},
+    {SDL_SCANCODE_KP_2, SDLK_UNKNOWN, VK_NUMPAD0 + 2},
+    {SDL_SCANCODE_KP_3, SDLK_UNKNOWN, VK_NUMPAD0 + 3},
+    {SDL_SCANCODE_KP_4, SDLK_UNKNOWN, VK_NUMPAD0 + 4},
+    {SDL_SCANCODE_KP_5, SDLK_UNKNOWN, VK_NUMPAD0 + 5},
+    {SDL_SCANCODE_KP_6, SDLK_UNKNOWN, VK_NUMPAD0 + 6},
+    {SDL_SCANCODE_KP_7, SDLK_UNKNOWN, VK_NUMPAD0 + 7},
+    {SDL_SCANCODE_KP_8, SDLK_UNKNOWN, VK_NUMPAD0 + 8},
+    {SDL_SCANCODE_KP_9, SDLK_UNKNOWN, VK_NUMPAD0 + 9},
+    {SDL_SCANCODE_KP_0, SDLK_UNKNOWN, VK_NUMPAD0},
+    {SDL_SCANCODE_KP_PERIOD, SDLK_UNKNOWN, VK_DECIMAL},
+    {SDL_SCANCODE_LCTRL, SDLK_UNKNOWN, VK_CONTROL},
+    {SDL_SCANCODE_RCTRL, SDLK_UNKNOWN, VK_CONTROL},
+    {SDL_SCANCODE_LSHIFT, SDLK_UNKNOWN, VK_SHIFT},
+    {SDL_SCANCODE_RSHIFT, SDLK_UNKNOWN, VK_SHIFT},
+    {SDL_SCANCODE_LALT, SDLK_UNKNOWN, VK_MENU},
+    {SDL_SCANCODE_RALT, SDLK_UNKNOWN, VK_MENU},
 };
 
 // The key message for one press or release of virtualKey, with the Alt and
@@ -142,7 +210,7 @@ bool ToldDown(SDL_Scancode scancode) {
 // SDL's key-down; pressKeyCode is the real press it follows (0 for none).
 bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, unsigned long pressWindow,
                       bool afterFocusGain) {
-    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
+    BYTE virtualKey = VirtualKeyOf(key.keysym.scancode, key.keysym.sym);
     bool repeat = key.repeat != 0;
     if (xKeyboard.inUse && pressKeyCode == 0 && afterFocusGain) {
         // SDL's own key-downs for the modifiers held when a window gains the
@@ -154,6 +222,7 @@ bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, u
     // put into SDL's queue by another part of the process, and is taken as it is.
     if (xKeyboard.inUse && pressKeyCode != 0 && pressKeyCode < xKeyCodeCount) {
         xKeyboard.scancodeOfKeyCode[pressKeyCode] = key.keysym.scancode;
+        xKeyboard.virtualKeyOfKeyCode[pressKeyCode] = virtualKey;
         // SDL takes a key still held after it forgot it for a new press.
         repeat = repeat || xKeyboard.toldDown[pressKeyCode];
         if (virtualKey != 0) xKeyboard.toldDown[pressKeyCode] = true;
@@ -167,7 +236,7 @@ bool TranslateKeyDown(const SDL_KeyboardEvent& key, unsigned int pressKeyCode, u
 // SDL's key-up: used only where the server's own releases are not seen.
 bool TranslateKeyUp(const SDL_KeyboardEvent& key) {
     if (xKeyboard.inUse) return false;
-    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
+    BYTE virtualKey = VirtualKeyOf(key.keysym.scancode, key.keysym.sym);
     PlatformWindow* window = KeyWindow(key.windowID, 0);
     if (window == nullptr || virtualKey == 0) return false;
     return PostKey(window, virtualKey, true, false, (key.keysym.mod & KMOD_ALT) != 0,
@@ -188,7 +257,7 @@ bool TranslateXEvent(const SDL_SysWMmsg& system, Uint32 time) {
     if (event.type != KeyRelease || event.xkey.keycode >= xKeyCodeCount) return false;
     unsigned int keyCode = event.xkey.keycode;
     xKeyboard.toldDown[keyCode] = false;
-    BYTE virtualKey = VirtualKeyOfScancode(xKeyboard.scancodeOfKeyCode[keyCode]);
+    BYTE virtualKey = xKeyboard.virtualKeyOfKeyCode[keyCode];
     PlatformWindow* window = KeyWindow(0, event.xkey.window);
     if (window == nullptr || virtualKey == 0) return false;
     // The event's state is that of the modifiers before this release.
@@ -203,9 +272,10 @@ PlatformWindow* WaylandKeyWindow() {
 }
 
 // Pairs a press of the compositor's with SDL's key-down of it: the code was pressed as that key.
-void NotePressedAs(unsigned int keyCode, SDL_Scancode scancode) {
+void NotePressedAs(unsigned int keyCode, SDL_Scancode scancode, BYTE virtualKey) {
     xKeyboard.scancodeOfKeyCode[keyCode] = scancode;
-    xKeyboard.toldDown[keyCode] = VirtualKeyOfScancode(scancode) != 0;
+    xKeyboard.virtualKeyOfKeyCode[keyCode] = virtualKey;
+    xKeyboard.toldDown[keyCode] = virtualKey != 0;
 }
 
 // SDL's key-down on Wayland: a press beside a press of the compositor's, or SDL's own repeat.
@@ -217,14 +287,15 @@ bool TranslateWaylandKeyDown(const SDL_KeyboardEvent& key) {
     if (pressKeyCode != 0) {
         // SDL takes a key still held after it forgot it for a new press.
         repeat = repeat || xKeyboard.toldDown[pressKeyCode];
-        NotePressedAs(pressKeyCode, key.keysym.scancode);
+        NotePressedAs(pressKeyCode, key.keysym.scancode, VirtualKeyOf(key.keysym.scancode, key.keysym.sym));
     } else if (repeat) {
         // SDL repeats a held key itself, and its timer can fire after the release.
         if (!ToldDown(key.keysym.scancode)) return false;
     } else {
         waylandKeyboard.unpairedScancode = key.keysym.scancode;
+        waylandKeyboard.unpairedVirtualKey = VirtualKeyOf(key.keysym.scancode, key.keysym.sym);
     }
-    BYTE virtualKey = VirtualKeyOfScancode(key.keysym.scancode);
+    BYTE virtualKey = VirtualKeyOf(key.keysym.scancode, key.keysym.sym);
     PlatformWindow* window = KeyWindow(key.windowID, 0);
     if (window == nullptr || virtualKey == 0) return false;
     return PostKey(window, virtualKey, false, repeat, (key.keysym.mod & KMOD_ALT) != 0,
@@ -241,13 +312,13 @@ bool TranslateWaylandKey(const SDL_UserEvent& event) {
     if (keyCode >= xKeyCodeCount) return false;
     if (event.code == waylandKeyPressed) {
         if (unpaired != SDL_SCANCODE_UNKNOWN)
-            NotePressedAs(keyCode, unpaired);
+            NotePressedAs(keyCode, unpaired, waylandKeyboard.unpairedVirtualKey);
         else
             waylandKeyboard.pressKeyCode = keyCode;
         return false;
     }
     xKeyboard.toldDown[keyCode] = false;
-    BYTE virtualKey = VirtualKeyOfScancode(xKeyboard.scancodeOfKeyCode[keyCode]);
+    BYTE virtualKey = xKeyboard.virtualKeyOfKeyCode[keyCode];
     PlatformWindow* window = WaylandKeyWindow();
     if (window == nullptr || virtualKey == 0) return false;
     // The modifiers held when the key went up, as SDL knew them then.
@@ -321,8 +392,18 @@ void TakeKeysFromWayland(wl_display* display) {
     wl_event_queue_destroy(setup);
 }
 
-BYTE VirtualKeyOfScancode(SDL_Scancode scancode) {
-    for (const ScancodeKey& entry : keyCodes)
+BYTE VirtualKeyOf(SDL_Scancode scancode, SDL_Keycode symbol) {
+    // A letter key gives the code of the letter the layout puts on it, or of
+    // the punctuation it puts there instead (Dvorak's ' on the Q key), as the
+    // platform's virtual keys do; every other key, the digit row with its
+    // symbols (AZERTY's & on the 1 key) included, and a letter key whose
+    // symbol has no code of its own (a Cyrillic letter) go by their place.
+    bool letterPlace = scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z;
+    bool letterSymbol = symbol >= SDLK_a && symbol <= SDLK_z;
+    if ((letterPlace || letterSymbol) && symbol != SDLK_UNKNOWN)
+        for (const KeyEntry& entry : keyCodes)
+            if (entry.symbol == symbol) return entry.virtualKey;
+    for (const KeyEntry& entry : keyCodes)
         if (entry.scancode == scancode) return entry.virtualKey;
     return 0;
 }

@@ -87,6 +87,7 @@ bool TranslateSdlEvent(const SDL_Event& event) {
         return TranslateButton(event.button);
     case SDL_MOUSEMOTION: {
         PlatformWindow* window = WindowOfSdlId(event.motion.windowID);
+        if (window != nullptr) NotePointerMotion(window, event.motion.xrel, event.motion.yrel);
         return window != nullptr &&
                PostToQueue(window, WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y), event.motion.timestamp);
     }
@@ -106,6 +107,13 @@ void ReportClientSize(PlatformWindow* window, int width, int height) {
     SendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
+void PostClientSize(PlatformWindow* window, int width, int height) {
+    if (width == window->reportedWidth && height == window->reportedHeight) return;
+    window->reportedWidth = width;
+    window->reportedHeight = height;
+    PostToQueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height), (DWORD)SDL_GetTicks64());
+}
+
 // Brings in what the system has for our windows: one pump, then everything it
 // queued, as far as our queue has room. A window-manager event's X event stays
 // in SDL's queue storage until SDL queues another event, which nothing does
@@ -113,6 +121,7 @@ void ReportClientSize(PlatformWindow* window, int width, int height) {
 void FillEmptyQueue() {
     EndIfTheCompositorIsLost();
     SDL_PumpEvents();
+    NotePointerEvents();
     SDL_Event events[eventBatchSize];
     for (;;) {
         int room = QueueRoom();

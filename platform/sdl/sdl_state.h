@@ -49,6 +49,7 @@ struct PlatformWindow {
     int reportedWidth;  // the client size of the last WM_SIZE
     int reportedHeight;
     unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
+    bool coversByItself;    // a fullscreen popup kept from a manager that would frame it
     bool drawsGl;  // made with a GL visual; false where the screen has none
     PlatformDeviceContext deviceContext;
 };
@@ -104,6 +105,8 @@ void EndIfTheCompositorIsLost();
 
 // messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
 void ReportClientSize(PlatformWindow* window, int width, int height);
+// messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.
+void PostClientSize(PlatformWindow* window, int width, int height);
 
 // keyboard.cpp: makes key messages from the X server's own key events when the
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a
@@ -113,8 +116,9 @@ void TakeKeysFromX();
 // key events on SDL's connection display; once per process, at the first window.
 void TakeKeysFromWayland(struct wl_display* display);
 
-// keyboard.cpp: the virtual-key code of an SDL scancode, 0 for a key with no code.
-BYTE VirtualKeyOfScancode(SDL_Scancode scancode);
+// keyboard.cpp: the virtual-key code of the key at scancode on which the layout
+// puts symbol (SDLK_UNKNOWN when not known), 0 for a key with no code.
+BYTE VirtualKeyOf(SDL_Scancode scancode, SDL_Keycode symbol);
 // keyboard.cpp: queues the key message of a key event (SDL's key-down or
 // key-up, or an X event of the server's); false when none is queued. Every
 // event passes through here in order, key event or not: a press of the
@@ -140,6 +144,24 @@ void PutUsersModeBackBeforeTheEnd();
 // display.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
+
+// cursor.cpp: after each pump of SDL's events and before they are translated,
+// takes note of what the pointer did meanwhile that SDL does not report.
+void NotePointerEvents();
+// cursor.cpp: relative pointer motion in window, in pixels; it moves the
+// virtual cursor while that is hidden and the window has the keyboard focus.
+void NotePointerMotion(PlatformWindow* window, int dx, int dy);
+// cursor.cpp: before SDL video ends, releases what the layer made on SDL's display connection.
+void ReleasePointerWatch();
+
+// display.cpp: before a fullscreen popup is first shown, keeps it from a
+// window manager that does not support the fullscreen state (it would frame
+// the popup and place it where it likes): the X window is not redirected then.
+void KeepFullscreenPopupFromManager(PlatformWindow* window);
+// display.cpp: once a fullscreen popup is shown: where the manager said it will
+// not allow it the fullscreen state, takes the popup from the manager too; a
+// popup kept from it is then put over the screen in the chosen mode, on top.
+void CoverTheScreen(PlatformWindow* window);
 
 // context.cpp: loads the GL libraries (GLVND's libGL, Mesa's GLX and its DRI
 // driver with LLVM) on a helper thread, once, so that the first GL window finds

@@ -213,6 +213,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
     window->reportedHeight = -1;
     window->xWindow = AttachToX(sdlWindow);
     TakeKeysFromX();
+    if (displayMode != nullptr) KeepFullscreenPopupFromManager(window);
 
     // The platform sends these from inside the creation: first WM_CREATE, which
     // a procedure may answer with -1 to refuse the window, then the first
@@ -242,10 +243,14 @@ BOOL ShowWindow(HWND handle, int showCommand) {
     if (window->visible) return wasVisible;
     SDL_ShowWindow(window->sdlWindow);
     window->visible = true;
-    // Showing a fullscreen window switches the display mode and may resize it.
+    CoverTheScreen(window);
+    // Showing a fullscreen window switches the display mode, and the window
+    // manager may give it the size of its output or monitor instead of the
+    // mode's. That size comes through the queue, so it reaches the procedure
+    // after the code that showed the window has set itself up for the size it asked for.
     RECT client;
     GetClientRect(handle, &client);
-    ReportClientSize(window, client.right, client.bottom);
+    PostClientSize(window, client.right, client.bottom);
     SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     return wasVisible;
 }

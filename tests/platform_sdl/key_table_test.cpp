@@ -1,4 +1,4 @@
-// tests/platform_sdl/key_table_test.cpp -- the scancode to virtual-key table
+// tests/platform_sdl/key_table_test.cpp -- the key table: virtual keys by scancode and by the layout's symbols
 #include "platform/sdl/sdl_state.h"
 
 #include <gtest/gtest.h>
@@ -75,16 +75,52 @@ const KeyCase keyCases[] = {
 
 TEST(KeyTable, MapsEachScancodeToItsVirtualKey) {
     for (const KeyCase& key : keyCases)
-        EXPECT_EQ(VirtualKeyOfScancode(key.scancode), key.virtualKey) << SDL_GetScancodeName(key.scancode);
+        EXPECT_EQ(VirtualKeyOf(key.scancode, SDLK_UNKNOWN), key.virtualKey) << SDL_GetScancodeName(key.scancode);
+}
+
+struct LayoutCase {
+    const char* layout;
+    SDL_Scancode scancode;  // the key's place
+    SDL_Keycode symbol;     // what the layout puts on it
+    int virtualKey;
+};
+
+// Letters follow the layout, digits and other keys stay by place.
+const LayoutCase layoutCases[] = {
+    {"us", SDL_SCANCODE_H, SDLK_h, 'H'},
+    {"us", SDL_SCANCODE_1, SDLK_1, '1'},
+    {"dvorak", SDL_SCANCODE_J, SDLK_h, 'H'},
+    {"dvorak", SDL_SCANCODE_P, SDLK_l, 'L'},
+    {"dvorak", SDL_SCANCODE_K, SDLK_t, 'T'},
+    {"dvorak", SDL_SCANCODE_Y, SDLK_f, 'F'},
+    {"dvorak", SDL_SCANCODE_O, SDLK_r, 'R'},
+    {"dvorak", SDL_SCANCODE_SEMICOLON, SDLK_s, 'S'},
+    {"dvorak", SDL_SCANCODE_Q, SDLK_QUOTE, VK_OEM_7},
+    {"dvorak", SDL_SCANCODE_Z, SDLK_SEMICOLON, VK_OEM_1},
+    {"dvorak", SDL_SCANCODE_2, SDLK_2, '2'},
+    {"azerty", SDL_SCANCODE_Q, SDLK_a, 'A'},
+    {"azerty", SDL_SCANCODE_SEMICOLON, SDLK_m, 'M'},
+    {"azerty", SDL_SCANCODE_M, SDLK_COMMA, VK_OEM_COMMA},
+    {"azerty", SDL_SCANCODE_1, SDLK_AMPERSAND, '1'},
+    {"azerty", SDL_SCANCODE_2, 0xE9, '2'},  // é
+    {"azerty", SDL_SCANCODE_3, SDLK_QUOTEDBL, '3'},
+    {"russian", SDL_SCANCODE_F, 0x430, 'F'},  // а
+    {"dvorak", SDL_SCANCODE_UP, SDLK_UP, VK_UP},
+};
+
+TEST(KeyTable, LetterKeysFollowTheLayoutAndTheDigitRowItsPlace) {
+    for (const LayoutCase& key : layoutCases)
+        EXPECT_EQ(VirtualKeyOf(key.scancode, key.symbol), key.virtualKey)
+            << key.layout << " " << SDL_GetScancodeName(key.scancode);
 }
 
 TEST(KeyTable, GivesEveryLetterAndDigitKeyItsCharacterCode) {
     for (int letter = 0; letter < 26; ++letter)
-        EXPECT_EQ(VirtualKeyOfScancode((SDL_Scancode)(SDL_SCANCODE_A + letter)), 'A' + letter);
+        EXPECT_EQ(VirtualKeyOf((SDL_Scancode)(SDL_SCANCODE_A + letter), SDLK_UNKNOWN), 'A' + letter);
     // SDL orders the digit row 1..9 then 0; the keypad likewise.
     for (int digit = 1; digit <= 9; ++digit) {
-        EXPECT_EQ(VirtualKeyOfScancode((SDL_Scancode)(SDL_SCANCODE_1 + digit - 1)), '0' + digit);
-        EXPECT_EQ(VirtualKeyOfScancode((SDL_Scancode)(SDL_SCANCODE_KP_1 + digit - 1)), VK_NUMPAD0 + digit);
+        EXPECT_EQ(VirtualKeyOf((SDL_Scancode)(SDL_SCANCODE_1 + digit - 1), SDLK_UNKNOWN), '0' + digit);
+        EXPECT_EQ(VirtualKeyOf((SDL_Scancode)(SDL_SCANCODE_KP_1 + digit - 1), SDLK_UNKNOWN), VK_NUMPAD0 + digit);
     }
 }
 

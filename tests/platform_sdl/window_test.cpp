@@ -271,21 +271,55 @@ TEST_F(Windows, MouseButtonsAndMotionArriveWithClientPositions) {
     }
 }
 
-TEST_F(Windows, CursorPositionIsInScreenCoordinates) {
+// The cursor is virtual: SetCursorPos moves no real pointer, and GetCursorPos
+// adds to the stored position the relative motion seen since, but only while
+// the cursor is hidden and the window has the focus.
+TEST_F(Windows, CursorPositionIsThePositionSetPlusTheMotionSince) {
     HWND window = MakeWindow(WS_OVERLAPPEDWINDOW, 320, 240);
     ASSERT_NE(window, nullptr);
     ShowAndFocus(window);
-    EXPECT_TRUE(SetCursorPos(400, 300));
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    Window root = 0, child = 0;
+    XQueryPointer(injector, DefaultRootWindow(injector), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+
+    // Somewhere the pointer is not, so that a real move would show.
+    const POINT elsewhere = {rootX + 57, rootY + 33};
+    EXPECT_TRUE(SetCursorPos(elsewhere.x, elsewhere.y));
     POINT point = {};
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, elsewhere.x);
+    EXPECT_EQ(point.y, elsewhere.y);
+    int nowX = 0, nowY = 0;
+    XQueryPointer(injector, DefaultRootWindow(injector), &root, &child, &nowX, &nowY, &windowX, &windowY, &mask);
+    EXPECT_EQ(nowX, rootX) << "SetCursorPos moved the real pointer";
+    EXPECT_EQ(nowY, rootY) << "SetCursorPos moved the real pointer";
+
+    // Shown, the cursor does not follow the pointer's motion.
+    EXPECT_TRUE(SetCursorPos(400, 300));
+    XTestFakeRelativeMotionEvent(injector, 7, 5, CurrentTime);
+    XFlush(injector);
+    PumpBriefly();
     ASSERT_TRUE(GetCursorPos(&point));
     EXPECT_EQ(point.x, 400);
     EXPECT_EQ(point.y, 300);
 
-    // The user moving the pointer is seen too.
-    XTestFakeMotionEvent(injector, 0, 123, 45, CurrentTime);
+    ShowCursor(FALSE);
+    EXPECT_TRUE(SDL_GetRelativeMouseMode()) << "a hidden cursor holds the pointer";
+    ASSERT_TRUE(PumpUntil([] { return SDL_GetKeyboardFocus() != nullptr; }));
+    XTestFakeRelativeMotionEvent(injector, 40, 0, CurrentTime);
+    XTestFakeRelativeMotionEvent(injector, 0, 30, CurrentTime);
     XFlush(injector);
-    EXPECT_TRUE(PumpUntil([&] { return GetCursorPos(&point) && point.x == 123 && point.y == 45; }))
+    EXPECT_TRUE(PumpUntil([&] { return GetCursorPos(&point) && point.x == 440 && point.y == 330; }))
         << point.x << "," << point.y;
+    // Once set again, only the motion after that counts.
+    SetCursorPos(400, 300);
+    XTestFakeRelativeMotionEvent(injector, -10, 0, CurrentTime);
+    XFlush(injector);
+    EXPECT_TRUE(PumpUntil([&] { return GetCursorPos(&point) && point.x == 390 && point.y == 300; }))
+        << point.x << "," << point.y;
+    ShowCursor(TRUE);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "a shown cursor lets the pointer go";
 }
 
 TEST_F(Windows, ShowCursorKeepsTheDisplayCount) {

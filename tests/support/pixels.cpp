@@ -86,3 +86,60 @@ double MeanDifference(const Image& a, const Image& b) {
     }
     return sum / double(a.width * a.height);
 }
+
+namespace {
+
+// Brightness summed along columns (across) or rows (down) from row top, then blurred.
+std::vector<double> Profile(const Image& image, int top, bool columns) {
+    const int length = columns ? image.width : image.height - top;
+    std::vector<double> sums(length > 0 ? length : 0, 0.0);
+    for (int y = top; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            Rgb c = image.At(x, y);
+            sums[columns ? x : y - top] += c.r + c.g + c.b;
+        }
+    // A blur of a few pixels keeps the best fit from resting on texture detail.
+    const int radius = 4;
+    std::vector<double> blurred(sums.size(), 0.0);
+    for (int i = 0; i < (int)sums.size(); ++i) {
+        int from = i - radius < 0 ? 0 : i - radius;
+        int to = i + radius >= (int)sums.size() ? (int)sums.size() - 1 : i + radius;
+        for (int j = from; j <= to; ++j) blurred[i] += sums[j];
+        blurred[i] /= to - from + 1;
+    }
+    return blurred;
+}
+
+// The offset d (|d| at most a quarter of the length) with b[i + d] nearest a[i] on average.
+int BestOffset(const std::vector<double>& a, const std::vector<double>& b) {
+    const int length = (int)a.size();
+    const int reach = length / 4;
+    int best = 0;
+    double bestError = -1;
+    for (int d = -reach; d <= reach; ++d) {
+        double error = 0;
+        int count = 0;
+        for (int i = 0; i < length; ++i) {
+            if (i + d < 0 || i + d >= length) continue;
+            error += std::abs(a[i] - b[i + d]);
+            ++count;
+        }
+        if (count == 0) continue;
+        error /= count;
+        if (bestError < 0 || error < bestError) {
+            bestError = error;
+            best = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+Shift ViewShift(const Image& a, const Image& b, int top) {
+    Shift shift;
+    if (a.width != b.width || a.height != b.height || a.height <= top) return shift;
+    shift.dx = BestOffset(Profile(a, top, true), Profile(b, top, true));
+    shift.dy = BestOffset(Profile(a, top, false), Profile(b, top, false));
+    return shift;
+}

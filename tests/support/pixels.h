@@ -30,6 +30,16 @@ int CountBright(const Image& image, int x0, int y0, int x1, int y1, int floor);
 // and b; 255 when their sizes differ or they are empty.
 double MeanDifference(const Image& a, const Image& b);
 
+// How far the picture moved from a to b, in pixels (positive: to the right
+// and down): the shift within a quarter of the size either way that best lays
+// b's column and row brightness profiles (from row top down, below an overlay)
+// over a's. A turn of the view moves the whole picture; cubes spinning in place move their profiles little.
+struct Shift {
+    int dx = 0;
+    int dy = 0;
+};
+Shift ViewShift(const Image& a, const Image& b, int top);
+
 // Reads the current GL read buffer (width x height from the lower left) into
 // an Image, flipped so that row 0 is the top.
 Image ReadGLImage(int width, int height);

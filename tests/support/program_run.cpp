@@ -70,7 +70,7 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
         environment = BedClientEnvironment(bed);
         if (windowManager == WindowManager::westonNative) environment.push_back("SDL_VIDEODRIVER=wayland");
     } else {
-        server = StartDesktop(screenWidth, screenHeight, windowManager);
+        server = StartDesktop(screenWidth, screenHeight, windowManager, desktopExtras);
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start with window manager "
                                              << WindowManagerName(windowManager);
         display = OpenScreen(server.display, reactionSeconds);
@@ -80,8 +80,12 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
     logPath = ArtifactBase() + ".log";
     // The test's own entries come last, so that they can change the desktop's.
     environment.insert(environment.end(), programEnvironment.begin(), programEnvironment.end());
-    environment.push_back(noAccessibilityBus);
-    program = StartChild({{VELKARIN_BINARY}, directory, environment, logPath, false});
+    std::vector<std::string> argv = {VELKARIN_BINARY};
+    if (withAccessibilityBridge)
+        argv.insert(argv.begin(), {"dbus-run-session", "--"});
+    else
+        environment.push_back(noAccessibilityBus);
+    program = StartChild({argv, directory, environment, logPath, false});
     ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
 }
 
@@ -129,11 +133,11 @@ ScreenWindow ProgramRun::StartFullscreen() {
 }
 
 void ProgramRun::FocusRenderWindow(const ScreenWindow& window) {
-    // The program puts the pointer back to screen (400, 300) every frame; being
-    // there already means the focus change turns nothing. The program takes the
-    // focus itself; taking it again would start the toolkit's focus delay anew.
-    MovePointer(display, 400, 300);
-    if (FocusedWindow(display) != window.id) FocusWindow(display, window, 400 - window.x, 300 - window.y);
+    // Only the pointer's relative motion turns the view, so putting it in the
+    // middle turns nothing. The program takes the focus itself; taking it
+    // again would start the toolkit's focus delay anew.
+    MovePointer(display, window.x + window.width / 2, window.y + window.height / 2);
+    if (FocusedWindow(display) != window.id) FocusWindow(display, window, window.width / 2, window.height / 2);
 }
 
 bool ProgramRun::HoldUntil(const std::function<void()>& press, const std::function<void()>& release,

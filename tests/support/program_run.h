@@ -84,10 +84,17 @@ protected:
 
     void TearDown() override;
 
-    // Set before Launch: the window manager the X server runs, and environment
+    // Set before Launch: the window manager the X server runs, what else its
+    // desktop has, and environment
     // entries ("NAME=value") for the program.
     WindowManager windowManager = WindowManager::none;
+    DesktopExtras desktopExtras;
     std::vector<std::string> programEnvironment;
+    // Set before Launch: the program runs with GTK's accessibility bridge on,
+    // inside a session bus of its own (dbus-run-session), as on a desktop where
+    // assistive technologies listen; program is then that bus's runner, whose
+    // exit code is the program's.
+    bool withAccessibilityBridge = false;
     // When set (width > 0), the rectangle of the screen Shot() takes, in root
     // coordinates: a test that reads the scene sets it to the render window's client area.
     ScreenWindow shotArea;

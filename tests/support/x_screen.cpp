@@ -340,7 +340,16 @@ void ReleaseButton(Display* display, unsigned button) {
 
 void MovePointer(Display* display, int x, int y) {
     if (WaylandBed* bed = BedOfScreen(display)) return PlaceBedPointer(*bed, x, y);
-    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    // A warp, as a mouse's own motion never is absolute: XTEST's absolute
+    // motion reaches raw-motion readers as the position itself, a jump no hand
+    // makes. Crossing and motion events follow a warp as they follow a hand.
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
+void NudgePointer(Display* display, int dx, int dy) {
+    if (WaylandBed* bed = BedOfScreen(display)) return NudgeBedPointer(*bed, dx, dy);
+    XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
     XSync(display, False);
 }
 

@@ -75,8 +75,10 @@ void ReleaseKey(Display* display, KeySym key);
 void TapKey(Display* display, KeySym key);
 void PressButton(Display* display, unsigned button);
 void ReleaseButton(Display* display, unsigned button);
-// Moves the pointer to (x, y) in root coordinates.
+// Puts the pointer at (x, y) in root coordinates.
 void MovePointer(Display* display, int x, int y);
+// Moves the pointer by (dx, dy), as a hand on the mouse does: relative motion.
+void NudgePointer(Display* display, int dx, int dy);
 // Gives the window the keyboard focus (and raises it), as a click on it would.
 void FocusWindow(Display* display, const ScreenWindow& window);
 // Puts the pointer at (x, y) in the window's client coordinates, then gives it the focus.

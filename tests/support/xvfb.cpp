@@ -6,9 +6,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -58,19 +63,6 @@ XServer StartServer(int width, int height, int depth) {
     return server;
 }
 
-// True once a window manager owns the screen: the ICCCM manager selection is
-// held and the EWMH check window on the root names itself.
-bool ManagerIsManaging(Display* display) {
-    if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == None) return false;
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    auto readCheck = [&](Window window) -> Window {
-        std::vector<long> named = ReadProperty32(display, window, check, XA_WINDOW, 1);
-        return named.size() == 1 ? Window(named[0]) : None;
-    };
-    Window supporting = readCheck(DefaultRootWindow(display));
-    return supporting != None && readCheck(supporting) == supporting;
-}
-
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // True once the manager has reparented a window of ours into a frame. A
@@ -114,12 +106,73 @@ bool ManagerFramesAWindow(Display* display, double timeoutSeconds) {
     return framed;
 }
 
+// i3's whole configuration: without one it starts its configuration wizard.
+// No bar, so that the program's window takes the output's full height.
+const char* const i3Configuration = "font pango:monospace 8\n";
+
+// Writes text to a new file of its own under /tmp; its path, or empty.
+std::string WriteScratchFile(const char* pattern, const char* text) {
+    std::string path = std::string("/tmp/") + pattern + "-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) return "";
+    size_t length = std::strlen(text);
+    bool written = write(fd, text, length) == (ssize_t)length;
+    close(fd);
+    if (!written) {
+        unlink(path.c_str());
+        return "";
+    }
+    return path;
+}
+
+// twm's configuration: windows placed where they ask (or anywhere), not by a
+// click the user is waited for while twm holds the whole server.
+const char* const twmConfiguration = "RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n";
+
+// The manager's command line. xfwm4 keeps its settings behind D-Bus and ends
+// without a bus, so it gets a session bus of its own.
+std::vector<std::string> ManagerCommand(XServer& server, WindowManager manager) {
+    switch (manager) {
+    case WindowManager::openbox: return {"openbox", "--sm-disable"};
+    case WindowManager::icewm: return {"icewm"};
+    case WindowManager::i3:
+        server.managerConfigPath = WriteScratchFile("velkarin-i3", i3Configuration);
+        return {"i3", "-c", server.managerConfigPath};
+    case WindowManager::fluxbox: return {"fluxbox"};
+    case WindowManager::xfwm4: return {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+    case WindowManager::metacity: return {"metacity", "--sm-disable"};
+    case WindowManager::fvwm: return {"fvwm"};
+    case WindowManager::twm:
+        server.managerConfigPath = WriteScratchFile("velkarin-twm", twmConfiguration);
+        return {"twm", "-f", server.managerConfigPath};
+    case WindowManager::awesome: return {"awesome"};
+    case WindowManager::matchbox: return {"matchbox-window-manager", "-use_titlebar", "yes"};
+    case WindowManager::weston:
+    case WindowManager::westonNative:
+    case WindowManager::none: break;
+    }
+    return {};
+}
+
+// twm publishes neither the manager selection nor the EWMH check window; it
+// is ready once it frames a window.
+bool PublishesItself(WindowManager manager) { return manager != WindowManager::twm; }
+
+// True once a window manager announces itself: the EWMH check window on the
+// root names itself.
+bool ManagerAnnounced(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    auto readCheck = [&](Window window) -> Window {
+        std::vector<long> named = ReadProperty32(display, window, check, XA_WINDOW, 1);
+        return named.size() == 1 ? Window(named[0]) : None;
+    };
+    Window supporting = readCheck(DefaultRootWindow(display));
+    return supporting != None && readCheck(supporting) == supporting;
+}
+
 bool StartManager(XServer& server, WindowManager manager) {
     ChildCommand command;
-    if (manager == WindowManager::openbox)
-        command.argv = {"openbox", "--sm-disable"};
-    else
-        command.argv = {"icewm"};
+    command.argv = ManagerCommand(server, manager);
     command.environment = {"DISPLAY=" + server.display};
     command.logPath = "/dev/null";
     server.windowManagerPid = StartChild(command);
@@ -129,9 +182,9 @@ bool StartManager(XServer& server, WindowManager manager) {
     if (display == nullptr) return false;
     XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(managerStartSeconds);
-    bool managing = false;
+    bool managing = !PublishesItself(manager);
     while (!managing && ChildRunning(server.windowManagerPid) && std::chrono::steady_clock::now() < deadline) {
-        managing = ManagerIsManaging(display);
+        managing = ManagerAnnounced(display);
         if (!managing) std::this_thread::sleep_for(pollInterval);
     }
     if (managing) managing = ManagerFramesAWindow(display, managerStartSeconds);
@@ -140,7 +193,91 @@ bool StartManager(XServer& server, WindowManager manager) {
     return managing;
 }
 
+// Two monitors side by side, each half the screen, the output's in the left one.
+bool SplitIntoTwoMonitors(Display* display) {
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (resources == nullptr) return false;
+    bool split = resources->noutput >= 1;
+    const int halfWidth = DisplayWidth(display, DefaultScreen(display)) / 2;
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    const char* const names[] = {"left-half", "right-half"};
+    for (int half = 0; split && half < 2; ++half) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, half == 0 ? 1 : 0);
+        monitor->name = XInternAtom(display, names[half], False);
+        monitor->primary = half == 0;
+        monitor->automatic = False;
+        monitor->x = half * halfWidth;
+        monitor->y = 0;
+        monitor->width = halfWidth;
+        monitor->height = height;
+        // A 96 dpi monitor's size in millimetres.
+        monitor->mwidth = halfWidth * 254 / 960;
+        monitor->mheight = height * 254 / 960;
+        if (half == 0) monitor->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(display, root, monitor);
+        XRRFreeMonitors(monitor);
+    }
+    XRRFreeScreenResources(resources);
+    XSync(display, False);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, root, False, &count);
+    if (monitors != nullptr) XRRFreeMonitors(monitors);
+    return split && count == 2;
+}
+
+// True when a window titled title is anywhere in the tree under window.
+bool HasWindowTitled(Display* display, Window window, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        bool same = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (same) return true;
+    }
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &rootReturn, &parent, &children, &count) == 0) return false;
+    bool found = false;
+    for (unsigned index = 0; index < count && !found; ++index) found = HasWindowTitled(display, children[index], title);
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+// Opens the terminal and waits until its window is there.
+bool OpenTerminal(XServer& server) {
+    ChildCommand command;
+    command.argv = {"xterm", "-title", terminalBesideTitle};
+    command.environment = {"DISPLAY=" + server.display};
+    command.logPath = "/dev/null";
+    server.terminalPid = StartChild(command);
+    if (server.terminalPid < 0) return false;
+    Display* display = XOpenDisplay(server.display.c_str());
+    if (display == nullptr) return false;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(managerStartSeconds);
+    bool open = false;
+    while (!open && ChildRunning(server.terminalPid) && std::chrono::steady_clock::now() < deadline) {
+        open = HasWindowTitled(display, DefaultRootWindow(display), terminalBesideTitle);
+        if (!open) std::this_thread::sleep_for(pollInterval);
+    }
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return open;
+}
+
+bool SetKeyboardLayout(const XServer& server, const DesktopExtras& extras) {
+    ChildCommand command;
+    command.argv = {"setxkbmap", "-display", server.display, "-layout", extras.keyboardLayout};
+    if (!extras.keyboardVariant.empty()) command.argv.insert(command.argv.end(), {"-variant", extras.keyboardVariant});
+    command.logPath = "/dev/null";
+    pid_t tool = StartChild(command);
+    return tool > 0 && WaitChild(tool, serverStartSeconds) == 0;
+}
+
 }  // namespace
+
+const char* const terminalBesideTitle = "terminal beside";
 
 const char* WindowManagerName(WindowManager manager) {
     switch (manager) {
@@ -152,6 +289,14 @@ const char* WindowManagerName(WindowManager manager) {
         return "weston";
     case WindowManager::westonNative:
         return "weston_native";
+    case WindowManager::i3: return "i3";
+    case WindowManager::fluxbox: return "fluxbox";
+    case WindowManager::xfwm4: return "xfwm4";
+    case WindowManager::metacity: return "metacity";
+    case WindowManager::fvwm: return "fvwm";
+    case WindowManager::twm: return "twm";
+    case WindowManager::awesome: return "awesome";
+    case WindowManager::matchbox: return "matchbox";
     case WindowManager::none:
         break;
     }
@@ -170,13 +315,34 @@ XServer StartXvfb(int width, int height, int depth, WindowManager manager) {
     return server;
 }
 
-XServer StartDesktop(int width, int height, WindowManager manager) { return StartXvfb(width, height, 24, manager); }
+XServer StartDesktop(int width, int height, WindowManager manager, const DesktopExtras& extras) {
+    const int depth = 24;
+    XServer server = StartServer(width, height, depth);
+    server.windowManager = manager;
+    if (server.display.empty()) return server;
+    bool ready = true;
+    if (extras.splitIntoTwoMonitors) {
+        // The monitors live as long as the server (it never resets), not as the connection that set them.
+        Display* display = XOpenDisplay(server.display.c_str());
+        ready = display != nullptr && SplitIntoTwoMonitors(display);
+        if (display != nullptr) XCloseDisplay(display);
+    }
+    if (ready && !extras.keyboardLayout.empty()) ready = SetKeyboardLayout(server, extras);
+    if (ready && manager != WindowManager::none && !IsWaylandDesktop(manager)) ready = StartManager(server, manager);
+    if (ready && extras.terminalBeside) ready = OpenTerminal(server);
+    if (!ready) StopXvfb(server);
+    return server;
+}
 
 void StopXvfb(XServer& server) {
+    EndChild(server.terminalPid, stopGraceSeconds);
+    server.terminalPid = -1;
     // The manager first: it would only complain about its display going away.
     EndChild(server.windowManagerPid, stopGraceSeconds);
     server.windowManagerPid = -1;
     EndChild(server.pid, stopGraceSeconds);
     server.pid = -1;
     server.display.clear();
+    if (!server.managerConfigPath.empty()) unlink(server.managerConfigPath.c_str());
+    server.managerConfigPath.clear();
 }

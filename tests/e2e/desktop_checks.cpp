@@ -1,0 +1,147 @@
+// tests/e2e/desktop_checks.cpp -- the checks of the program on a desktop, shared by the tests and the desktop table
+#include "tests/e2e/desktop_checks.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const Rgb fogGrey = {128, 128, 128};
+const int sceneTolerance = 8;
+// The turn that the nudge asks for: 0.1 degree per pixel.
+const double nudgeDegrees = nudgePixels * 0.1;
+const double halfFieldDegrees = 22.5;
+const double degreesToRadians = 3.14159265358979 / 180;
+// Cubes spinning in place move the picture's profiles too, by up to about
+// 10 px in a narrow view whose near cubes are large: a view that moves by less
+// than a third of the nudge's turn (1.3 degrees) counts as still.
+const int stillShare = 3;
+const double settleSeconds = 0.5;
+const auto pollInterval = std::chrono::milliseconds(100);
+
+std::string ToText(const Shift& shift) { return std::to_string(shift.dx) + "," + std::to_string(shift.dy); }
+
+std::string Geometry(const ScreenWindow& window) {
+    return std::to_string(window.width) + "x" + std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
+           std::to_string(window.y);
+}
+
+}  // namespace
+
+bool FrameRateTopLeft(const Image& shot) {
+    return shot.width >= frameRateRight && shot.height >= overlayRows &&
+           CountBright(shot, 0, 0, frameRateRight, overlayRows, textFloor) > 20;
+}
+
+bool SceneAcrossTheWidth(const Image& shot) {
+    int half = shot.width / 2;
+    int left = CountUnlike(shot, 0, overlayRows, half, shot.height, fogGrey, sceneTolerance);
+    int right = CountUnlike(shot, half, overlayRows, shot.width, shot.height, fogGrey, sceneTolerance);
+    return left > 100 && right > 100;
+}
+
+int TurnShift(int viewHeight, double degrees) {
+    return (int)std::lround(viewHeight / 2.0 / std::tan(halfFieldDegrees * degreesToRadians) *
+                            std::tan(degrees * degreesToRadians));
+}
+
+bool DesktopChecks::AwaitSettledWindow(ScreenWindow* window) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+    ScreenWindow before;
+    bool found = FindWindow(display, windowTitle, &before);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!FindWindow(display, windowTitle, window)) {
+            found = false;
+            continue;
+        }
+        bool same = found && window->x == before.x && window->y == before.y && window->width == before.width &&
+                    window->height == before.height;
+        if (same) {
+            shotArea = *window;
+            return true;
+        }
+        before = *window;
+        found = true;
+    }
+    return false;
+}
+
+bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int tolerance, std::string* seen) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        Image shot = Shot();
+        Shift moved = ViewShift(start, shot, overlayRows);
+        if (std::abs(moved.dx) > tolerance || std::abs(moved.dy) > tolerance) {
+            KeepForFailure(start, "still-start");
+            KeepForFailure(shot, "moved");
+            *seen = "the view moved by " + ToText(moved) + " px";
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return true;
+}
+
+bool DesktopChecks::NudgeTurnsOnce(const ScreenWindow& window, std::string* seen) {
+    const int expected = TurnShift(window.height, nudgeDegrees);
+    const int tolerance = expected / stillShare;
+    Image start = Shot();
+    NudgePointer(display, nudgePixels, 0);
+    // Turning right moves the picture left.
+    Image turned;
+    ShotUntil([&](const Image& shot) { return ViewShift(start, shot, overlayRows).dx < -expected / 2; },
+              reactionSeconds, &turned);
+    std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+    turned = Shot();
+    Shift turn = ViewShift(start, turned, overlayRows);
+    if (std::abs(turn.dx + expected) > tolerance || std::abs(turn.dy) > tolerance) {
+        KeepForFailure(start, "before-the-nudge");
+        KeepForFailure(turned, "after-the-nudge");
+        *seen = "the nudge moved the view by " + ToText(turn) + " px, not by -" + std::to_string(expected) + ",0";
+        return false;
+    }
+    std::string after;
+    if (!ViewStaysStill(turned, settleSeconds, tolerance, &after)) {
+        *seen = "after the nudge's turn " + after;
+        return false;
+    }
+    return true;
+}
+
+bool DesktopChecks::FullscreenFillsTheOutput(int outputWidth, int outputHeight, ScreenWindow* window,
+                                             std::string* seen) {
+    auto covers = [&](ScreenWindow* now) {
+        return FindWindow(display, windowTitle, now) && now->x == 0 && now->y == 0 && now->width >= outputWidth &&
+               now->height >= outputHeight && now->frameX == 0 && now->frameY == 0 &&
+               now->frameWidth == now->width && now->frameHeight == now->height;
+    };
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+    while (!covers(window) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!covers(window)) {
+        *seen = "the window does not cover the " + std::to_string(outputWidth) + "x" + std::to_string(outputHeight) +
+                " output without a frame: " + DescribeWindows(display);
+        return false;
+    }
+    // The manager may fit the window again (to a monitor, to the output) after
+    // the first frames, which are then drawn at the mode's size: the picture
+    // counts once the window has settled, and must stay so.
+    AwaitSettledWindow(window);
+    std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+    ScreenWindow output;
+    output.width = outputWidth;
+    output.height = outputHeight;
+    shotArea = output;
+    auto fills = [](const Image& s) { return FrameRateTopLeft(s) && SceneAcrossTheWidth(s); };
+    Image shot;
+    bool filled = ShotUntil(fills, reactionSeconds, &shot);
+    std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+    if (!filled || !fills(Shot())) {
+        *seen = "the picture does not fill the output with the frame rate in its corner (window " +
+                Geometry(*window) + ")";
+        return false;
+    }
+    return true;
+}
