@@ -16,6 +16,7 @@
 // same GTK dialog in a program that links GTK alone (the question's reference),
 // and, when --before names one, another build of the program (the answer's).
 #include "bench/frame_meter.h"
+#include "tests/support/child_process.h"
 #include "tests/support/xvfb.h"
 
 #include <X11/Xlib.h>
@@ -173,30 +174,20 @@ std::string FieldOf(const std::string& line, const char* name) {
 // through a pipe; its standard error is the driver's.
 RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& display) {
     RunFigures figures;
-    int output[2];
-    if (pipe(output) != 0) return figures;
-    std::string warmUp = std::to_string(settings.warmUpSeconds);
-    std::string measured = std::to_string(settings.measuredSeconds);
+    ChildCommand command;
+    command.argv = {loopPrograms[kind]};
+    command.directory = settings.dataDirectory;
+    command.environment = {"DISPLAY=" + display,
+                           std::string(warmUpSecondsVariable) + "=" + std::to_string(settings.warmUpSeconds),
+                           std::string(measuredSecondsVariable) + "=" + std::to_string(settings.measuredSeconds),
+                           std::string(pointerVariable) + "=" + (settings.bareReadsPointer ? "1" : "0")};
+    command.pipeOutput = true;
+    ChildPipes pipes;
 
     int64_t started = MonotonicNanoseconds();
-    pid_t child = fork();
-    if (child == 0) {
-        close(output[0]);
-        dup2(output[1], STDOUT_FILENO);
-        close(output[1]);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv(warmUpSecondsVariable, warmUp.c_str(), 1);
-        setenv(measuredSecondsVariable, measured.c_str(), 1);
-        setenv(pointerVariable, settings.bareReadsPointer ? "1" : "0", 1);
-        if (chdir(settings.dataDirectory.c_str()) != 0) _exit(126);
-        execl(loopPrograms[kind], loopPrograms[kind], (char*)nullptr);
-        _exit(127);
-    }
-    close(output[1]);
-    if (child < 0) {
-        close(output[0]);
-        return figures;
-    }
+    pid_t child = StartChild(command, &pipes);
+    if (child < 0) return figures;
+    int output = pipes.fromChild;
 
     // Everything the child writes, until it closes its output or overstays.
     std::string written;
@@ -209,16 +200,16 @@ RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& 
             hung = true;
             break;
         }
-        pollfd waitFor = {output[0], POLLIN, 0};
+        pollfd waitFor = {output, POLLIN, 0};
         int ready = poll(&waitFor, 1, (int)std::min<int64_t>(left / 1000000 + 1, 1000));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) continue;
         char buffer[4096];
-        ssize_t got = read(output[0], buffer, sizeof buffer);
+        ssize_t got = read(output, buffer, sizeof buffer);
         if (got <= 0) break;
         written.append(buffer, (size_t)got);
     }
-    close(output[0]);
+    close(output);
     if (hung) {
         std::fprintf(stderr, "velkarin_bench: the %s loop did not end in time; stopping it\n", loopNames[kind]);
         kill(child, SIGKILL);
@@ -410,18 +401,14 @@ QuestionFigures RunQuestion(const Settings& settings, const std::string& program
                             Display* screen, const std::string& display, KeyCode answer) {
     QuestionFigures figures;
     int64_t started = MonotonicNanoseconds();
-    pid_t child = fork();
-    if (child == 0) {
-        // A group of its own, so that whatever it forks ends with it.
-        setpgid(0, 0);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        setenv("DISPLAY", display.c_str(), 1);
-        if (chdir(settings.dataDirectory.c_str()) != 0) _exit(126);
-        execl(program.c_str(), program.c_str(), (char*)nullptr);
-        _exit(127);
-    }
+    ChildCommand command;
+    command.argv = {program};
+    command.directory = settings.dataDirectory;
+    command.environment = {"DISPLAY=" + display};
+    command.logPath = "/dev/null";
+    // A group of its own, so that whatever it forks ends with it.
+    command.ownProcessGroup = true;
+    pid_t child = StartChild(command);
     if (child < 0) return figures;
     int64_t deadline = started + (int64_t)(questionStepSeconds * 1e9);
     int64_t shown = AwaitViewableWindow(screen, startQuestionCaption, deadline);

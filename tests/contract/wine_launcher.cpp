@@ -9,15 +9,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/xvfb.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,11 +52,12 @@ struct Run {
     ::Window other = 0;  // the other program's window, once asked for
 };
 
-void SetWineEnvironment(const Run& run) {
-    setenv("WINEPREFIX", run.prefix.c_str(), 1);
-    setenv("DISPLAY", run.server.display.c_str(), 1);
-    putenv(const_cast<char*>(wineDebug));
-    putenv(const_cast<char*>(wineDllOverrides));
+// A Wine program of the run: its prefix, its display, Wine quiet.
+ChildCommand WineCommand(const Run& run, std::vector<std::string> argv) {
+    ChildCommand command;
+    command.argv = std::move(argv);
+    command.environment = {"WINEPREFIX=" + run.prefix, "DISPLAY=" + run.server.display, wineDebug, wineDllOverrides};
+    return command;
 }
 
 // Does what the case asked; false for a request it does not know.
@@ -111,22 +110,14 @@ int main(int argumentCount, char** arguments) {
         return 1;
     }
 
-    int toCase[2], fromCase[2];
-    if (pipe(toCase) != 0 || pipe(fromCase) != 0) return 1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        SetWineEnvironment(run);
-        dup2(toCase[0], 0);
-        dup2(fromCase[1], 1);
-        close(toCase[1]);
-        close(fromCase[0]);
-        execlp("wine", "wine", CONTRACT_WINDOWS_CASES, caseName.c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    close(toCase[0]);
-    close(fromCase[1]);
-    FILE* caseOutput = fdopen(fromCase[0], "r");
-    FILE* caseInput = fdopen(toCase[1], "w");
+    ChildCommand caseCommand = WineCommand(run, {"wine", CONTRACT_WINDOWS_CASES, caseName});
+    caseCommand.pipeInput = true;
+    caseCommand.pipeOutput = true;
+    ChildPipes casePipes;
+    pid_t pid = StartChild(caseCommand, &casePipes);
+    if (pid < 0) return 1;
+    FILE* caseOutput = fdopen(casePipes.fromChild, "r");
+    FILE* caseInput = fdopen(casePipes.toChild, "w");
 
     // The case's log goes on to ours; its requests are served in turn.
     const std::string requestMark = "@driver ";
@@ -150,12 +141,7 @@ int main(int argumentCount, char** arguments) {
     fclose(caseOutput);
 
     // The run's wineserver and its helpers outlive the case unless told to go.
-    pid_t killer = fork();
-    if (killer == 0) {
-        SetWineEnvironment(run);
-        execlp("wineserver", "wineserver", "-k", (char*)nullptr);
-        _exit(127);
-    }
+    pid_t killer = StartChild(WineCommand(run, {"wineserver", "-k"}));
     if (killer > 0) WaitChild(killer, wineserverSeconds);
     XCloseDisplay(run.display);
     StopXvfb(run.server);

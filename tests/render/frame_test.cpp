@@ -181,29 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"KeypadDigitDoesNothing", {{VK_NUMPAD0 + 2}}, GL_EXP, true, true, grey}),
     [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
-// Every frame ends in the overlay's state, with the stack as deep as on entry.
-TEST_F(FrameTest, LeavesTheOverlayStateAndTheStackDepth) {
-    struct EndCase {
-        std::vector<int> held;
-        int extraDepth;
-    };
-    for (const EndCase& c : {EndCase{{}, 0}, EndCase{{'L', 'T', 'F'}, 0}, EndCase{{'T'}, 1}, EndCase{{'H'}, 2}}) {
-        SCOPED_TRACE(c.held.size() * 10 + c.extraDepth);
-        for (int level = 0; level < c.extraDepth; ++level) glPushMatrix();
-        GLint depthBefore = 0, depthAfter = 0, mode = 0;
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
-        Frame(c.held);
-        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
-        glGetIntegerv(GL_MATRIX_MODE, &mode);
-        EXPECT_EQ(depthAfter, depthBefore);
-        EXPECT_EQ(mode, GL_MODELVIEW);
-        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
-        EXPECT_FALSE(glIsEnabled(GL_FOG));
-        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-        for (int level = 0; level < c.extraDepth; ++level) glPopMatrix();
-    }
-}
-
 // The state between frames as render.h states it: what the start-up sequence
 // leaves (fog aside, still on until the first frame ends) and what every
 // frame ends in, whatever keys were held.
@@ -233,12 +210,25 @@ void ExpectStateBetweenFrames(bool fogOn) {
     for (GLfloat component : colour) EXPECT_EQ(component, 1.0f);
 }
 
+// Whatever keys are held, and however deep the modelview stack is on entry,
+// every frame ends in that state with the stack as deep as it found it.
 TEST_F(FrameTest, StartUpAndEveryFrameLeaveTheStateBetweenFrames) {
+    struct EndCase {
+        std::vector<int> held;
+        int extraDepth;
+    };
     ExpectStateBetweenFrames(true);
-    for (const std::vector<int>& held : std::vector<std::vector<int>>{{}, {'L', 'T', 'F'}, {'T'}, {'H'}, {'3', 'H'}}) {
-        SCOPED_TRACE(held.size());
-        Frame(held);
+    for (const EndCase& c : {EndCase{{}, 0}, EndCase{{'L', 'T', 'F'}, 0}, EndCase{{'T'}, 1}, EndCase{{'H'}, 2},
+                             EndCase{{'3', 'H'}, 0}}) {
+        SCOPED_TRACE(c.held.size() * 10 + c.extraDepth);
+        for (int level = 0; level < c.extraDepth; ++level) glPushMatrix();
+        GLint depthBefore = 0, depthAfter = 0;
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+        Frame(c.held);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+        EXPECT_EQ(depthAfter, depthBefore);
         ExpectStateBetweenFrames(false);
+        for (int level = 0; level < c.extraDepth; ++level) glPopMatrix();
     }
 }
 

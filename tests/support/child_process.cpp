@@ -16,8 +16,21 @@ const auto pollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
 
-pid_t StartChild(const ChildCommand& command) {
+pid_t StartChild(const ChildCommand& command, ChildPipes* pipes) {
     if (command.argv.empty()) return -1;
+    if ((command.pipeInput || command.pipeOutput) && pipes == nullptr) return -1;
+    // The test's ends close in the child at its exec; the child's ends become
+    // its standard input and output.
+    int input[2] = {-1, -1};
+    int output[2] = {-1, -1};
+    if (command.pipeInput && pipe2(input, O_CLOEXEC) != 0) return -1;
+    if (command.pipeOutput && pipe2(output, O_CLOEXEC) != 0) {
+        if (command.pipeInput) {
+            close(input[0]);
+            close(input[1]);
+        }
+        return -1;
+    }
     // Everything the child needs is built before the fork: only async-signal-safe
     // calls and putenv run between fork and exec.
     std::vector<char*> args;
@@ -25,12 +38,26 @@ pid_t StartChild(const ChildCommand& command) {
     args.push_back(nullptr);
     std::vector<std::string> environment = command.environment;
     pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0) {
+        if (command.pipeInput) close(input[0]);
+        if (command.pipeOutput) close(output[1]);
+        if (pid < 0) {
+            if (command.pipeInput) close(input[1]);
+            if (command.pipeOutput) close(output[0]);
+            return pid;
+        }
+        if (pipes != nullptr) {
+            pipes->toChild = command.pipeInput ? input[1] : -1;
+            pipes->fromChild = command.pipeOutput ? output[0] : -1;
+        }
+        return pid;
+    }
 
+    if (command.ownProcessGroup) setpgid(0, 0);
     if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) _exit(126);
     for (std::string& entry : environment) putenv(entry.data());
-    int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, 0);
+    int standardInput = command.pipeInput ? input[0] : open("/dev/null", O_RDONLY);
+    if (standardInput >= 0) dup2(standardInput, 0);
     if (!command.logPath.empty()) {
         int flags = O_WRONLY | O_CREAT | (command.appendToLog ? O_APPEND : O_TRUNC);
         int log = open(command.logPath.c_str(), flags, 0644);
@@ -39,6 +66,7 @@ pid_t StartChild(const ChildCommand& command) {
             dup2(log, 2);
         }
     }
+    if (command.pipeOutput) dup2(output[1], 1);
     execvp(args[0], args.data());
     _exit(127);
 }

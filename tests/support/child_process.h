@@ -13,12 +13,23 @@ struct ChildCommand {
     std::vector<std::string> environment;  // "NAME=value" entries set in the child on top of the test's environment
     std::string logPath;                   // stdout and stderr go here; empty keeps the test's own
     bool appendToLog = false;              // append to logPath instead of starting it afresh
+    bool pipeInput = false;                // standard input from a pipe the test writes, not /dev/null
+    bool pipeOutput = false;               // standard output into a pipe the test reads, not logPath
+    bool ownProcessGroup = false;          // the child leads a process group, so kill(-pid, ...) reaches all it starts
 };
 
-// Starts the child with standard input from /dev/null. Returns its pid, or -1
-// when it cannot be forked; a program that cannot be run exits with 127, a
-// working folder that cannot be entered with 126.
-pid_t StartChild(const ChildCommand& command);
+// The test's ends of a child's pipes (-1 where the command asked for none);
+// the test closes them.
+struct ChildPipes {
+    int toChild = -1;    // written by the test, read by the child as its standard input
+    int fromChild = -1;  // the child's standard output, read by the test
+};
+
+// Starts the child with standard input from /dev/null, or from a pipe when
+// the command asks for one (its ends in *pipes, which must then be given).
+// Returns its pid, or -1 when it cannot be started; a program that cannot be
+// run exits with 127, a working folder that cannot be entered with 126.
+pid_t StartChild(const ChildCommand& command, ChildPipes* pipes = nullptr);
 
 // Waits up to timeoutSeconds for the child; returns its exit code, or -1 when
 // it ended by a signal or did not end in time (it is killed and reaped then).
