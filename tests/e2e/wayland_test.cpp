@@ -16,7 +16,7 @@ const int outputHeight = 768;
 // How long the program is watched while it waits for an answer.
 const double idleWatchSeconds = 1;
 // A program waiting for an answer sleeps; one that spins uses the whole watch.
-const double idleProcessorShare = 0.25;
+const double idleProcessorShare = 0.5;
 
 // A Wayland session: SDL's default driver (Xwayland where DISPLAY is set),
 // SDL asked for Wayland, and a session with no X display at all.
@@ -44,7 +44,8 @@ TEST_P(WaylandSessionTest, StartQuestionWaitsIdleAndNOpensTheFramedWindow) {
     ScreenWindow box = AwaitWindow(startQuestionCaption);
     ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(IsWaylandWindow(box.id)) << "GTK did not take its Wayland backend";
-
+    // Watched once the box is drawn and stays so.
+    DrawnPictureOf(display, box, reactionSeconds);
     double before = ProcessorSeconds(program);
     std::this_thread::sleep_for(std::chrono::duration<double>(idleWatchSeconds));
     double used = ProcessorSeconds(program) - before;

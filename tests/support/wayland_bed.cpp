@@ -78,6 +78,10 @@ const Window waylandIdMark = Window(1) << 48;
 const int surfaceIdBits = 24;
 
 std::vector<std::pair<Display*, WaylandBed*>> bedScreens;
+// Connections to an Xwayland that went with a killed compositor, kept to the
+// end of the process (Xlib cannot close them); never destroyed, so that they
+// stay reachable to the end.
+std::vector<Display*>* const abandonedScreens = new std::vector<Display*>;
 
 int sessionCount = 0;
 
@@ -358,7 +362,10 @@ void CloseBedScreen(Display* display) {
         }
     // Xlib's goodbye to a server that has gone would end the test process; the
     // connection's memory goes with the process instead.
-    if (!lost) CloseScreen(display);
+    if (lost)
+        abandonedScreens->push_back(display);
+    else
+        CloseScreen(display);
 }
 
 WaylandBed* BedOfScreen(Display* display) {
