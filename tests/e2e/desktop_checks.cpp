@@ -72,6 +72,8 @@ bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int toler
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
         Image shot = Shot();
+        // A window the manager fits again shows nothing drawn for a moment.
+        if (!FrameRateTopLeft(shot)) continue;
         Shift moved = ViewShift(start, shot, overlayRows);
         if (std::abs(moved.dx) > tolerance || std::abs(moved.dy) > tolerance) {
             KeepForFailure(start, "still-start");
@@ -87,7 +89,9 @@ bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int toler
 bool DesktopChecks::NudgeTurnsOnce(const ScreenWindow& window, std::string* seen) {
     const int expected = TurnShift(window.height, nudgeDegrees);
     const int tolerance = expected / stillShare;
-    Image start = Shot();
+    // A picture the program has drawn (a window just fitted shows none for a moment).
+    Image start;
+    ShotUntil(FrameRateTopLeft, reactionSeconds, &start);
     NudgePointer(display, nudgePixels, 0);
     // Turning right moves the picture left.
     Image turned;

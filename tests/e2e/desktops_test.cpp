@@ -47,11 +47,12 @@ TEST_P(PointerTest, ViewHoldsStillAndOneNudgeTurnsItOnce) {
 
     std::string seen;
     const int stillTolerance = TurnShift(window.height, 4) / 3;
-    EXPECT_TRUE(ViewStaysStill(Shot(), stillSeconds, stillTolerance, &seen)) << "with no input " << seen;
+    EXPECT_TRUE(ViewStaysStill(first, stillSeconds, stillTolerance, &seen)) << "with no input " << seen;
     if (windowManager == WindowManager::westonNative) {
         // A compositor locks the pointer only on a clicked window: until then
         // the pointer roams free and its motion turns nothing.
-        Image start = Shot();
+        Image start;
+        ShotUntil(FrameRateTopLeft, reactionSeconds, &start);
         NudgePointer(display, nudgePixels, 0);
         EXPECT_TRUE(ViewStaysStill(start, stillSeconds / 2, stillTolerance, &seen)) << "before the lock " << seen;
     }
