@@ -9,6 +9,7 @@ namespace {
 
 const uint32_t fileHeaderBytes = 14;
 const uint32_t infoHeaderBytes = 40;
+const uint32_t tableEntryBytes = 4;
 const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
 
 uint32_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -28,27 +29,34 @@ void AppendLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
     AppendLittle16(bytes, value >> 16);
 }
 
-bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
-    uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
-    uint32_t pixelBytes = stride * uint32_t(height);
-    std::vector<uint8_t> file;
-    file.push_back('B');
-    file.push_back('M');
-    AppendLittle32(file, fileHeaderBytes + infoHeaderBytes + pixelBytes);
-    AppendLittle32(file, 0);
-    AppendLittle32(file, fileHeaderBytes + infoHeaderBytes);
+uint32_t BmpRowBytes(int width, unsigned bitsPerPixel) { return (uint32_t(width) * bitsPerPixel + 31) / 32 * 4; }
 
-    AppendLittle32(file, infoHeaderBytes);
-    AppendLittle32(file, uint32_t(width));
-    AppendLittle32(file, uint32_t(height));  // positive: bottom row first
-    AppendLittle16(file, 1);
-    AppendLittle16(file, 24);
-    AppendLittle32(file, 0);  // uncompressed
-    AppendLittle32(file, pixelBytes);
-    AppendLittle32(file, pixelsPerMetre);
-    AppendLittle32(file, pixelsPerMetre);
-    AppendLittle32(file, 0);
-    AppendLittle32(file, 0);
+std::vector<uint8_t> BmpHeaders(int width, int height, unsigned bitsPerPixel, uint32_t tableEntries) {
+    uint32_t pixelOffset = fileHeaderBytes + infoHeaderBytes + tableEntries * tableEntryBytes;
+    uint32_t pixelBytes = BmpRowBytes(width, bitsPerPixel) * uint32_t(height);
+    std::vector<uint8_t> bytes;
+    bytes.push_back('B');
+    bytes.push_back('M');
+    AppendLittle32(bytes, pixelOffset + pixelBytes);
+    AppendLittle32(bytes, 0);
+    AppendLittle32(bytes, pixelOffset);
+    AppendLittle32(bytes, infoHeaderBytes);
+    AppendLittle32(bytes, uint32_t(width));
+    AppendLittle32(bytes, uint32_t(height));  // positive: bottom row first
+    AppendLittle16(bytes, 1);                 // planes
+    AppendLittle16(bytes, bitsPerPixel);
+    AppendLittle32(bytes, 0);  // uncompressed
+    AppendLittle32(bytes, pixelBytes);
+    AppendLittle32(bytes, pixelsPerMetre);
+    AppendLittle32(bytes, pixelsPerMetre);
+    AppendLittle32(bytes, tableEntries);
+    AppendLittle32(bytes, 0);  // important colours
+    return bytes;
+}
+
+bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
+    uint32_t stride = BmpRowBytes(width, 24);
+    std::vector<uint8_t> file = BmpHeaders(width, height, 24, 0);
 
     // The file's first row is the picture's bottom row, each pixel blue, green, red.
     for (int fileRow = 0; fileRow < height; fileRow++) {
@@ -92,7 +100,7 @@ bool ReadPicture(const std::string& path, int* width, int* height, std::vector<u
                 Get32(file, 10) == headerBytes && Get32(file, 14) == infoHeaderBytes &&
                 (Get32(file, 28) & 0xFFFF) == 24 && Get32(file, 30) == 0;
     uint32_t w = ours ? Get32(file, 18) : 0, h = ours ? Get32(file, 22) : 0;
-    uint32_t stride = (w * 3 + 3) / 4 * 4;
+    uint32_t stride = BmpRowBytes(int(w), 24);
     if (!ours || w == 0 || h == 0 || w > 65536 || h > 65536 || file.size() < headerBytes + size_t(stride) * h) {
         std::fprintf(stderr, "%s is not a 24-bit BMP picture as the tools write them\n", path.c_str());
         return false;

@@ -31,35 +31,35 @@ Bytes Repeat(uint8_t value, size_t count) { return Bytes(count, value); }
 Bytes InfoHeader(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t compression = compressionNone,
                  uint32_t coloursUsed = 0) {
     Bytes header;
-    PutU32(header, 40);
-    PutU32(header, uint32_t(width));
-    PutU32(header, uint32_t(height));
-    PutU16(header, 1);  // planes
-    PutU16(header, bitsPerPixel);
-    PutU32(header, compression);
-    PutU32(header, 0);     // image size, which writers may leave 0
-    PutU32(header, 2835);  // pixels per metre, 72 dpi
-    PutU32(header, 2835);
-    PutU32(header, coloursUsed);
-    PutU32(header, 0);  // colours important
+    AppendLittle32(header, 40);
+    AppendLittle32(header, uint32_t(width));
+    AppendLittle32(header, uint32_t(height));
+    AppendLittle16(header, 1);  // planes
+    AppendLittle16(header, bitsPerPixel);
+    AppendLittle32(header, compression);
+    AppendLittle32(header, 0);     // image size, which writers may leave 0
+    AppendLittle32(header, 2835);  // pixels per metre, 72 dpi
+    AppendLittle32(header, 2835);
+    AppendLittle32(header, coloursUsed);
+    AppendLittle32(header, 0);  // colours important
     return header;
 }
 
 Bytes CoreHeader(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     Bytes header;
-    PutU32(header, 12);
-    PutU16(header, width);
-    PutU16(header, height);
-    PutU16(header, 1);
-    PutU16(header, bitsPerPixel);
+    AppendLittle32(header, 12);
+    AppendLittle16(header, width);
+    AppendLittle16(header, height);
+    AppendLittle16(header, 1);
+    AppendLittle16(header, bitsPerPixel);
     return header;
 }
 
 Bytes FileHeader(size_t fileBytes, size_t pixelOffset) {
     Bytes header = {'B', 'M'};
-    PutU32(header, uint32_t(fileBytes));
-    PutU32(header, 0);  // reserved
-    PutU32(header, uint32_t(pixelOffset));
+    AppendLittle32(header, uint32_t(fileBytes));
+    AppendLittle32(header, 0);  // reserved
+    AppendLittle32(header, uint32_t(pixelOffset));
     return header;
 }
 
@@ -79,9 +79,9 @@ Bytes Entry3(uint8_t red, uint8_t green, uint8_t blue) { return {blue, green, re
 
 Bytes Masks(uint32_t red, uint32_t green, uint32_t blue) {
     Bytes masks;
-    PutU32(masks, red);
-    PutU32(masks, green);
-    PutU32(masks, blue);
+    AppendLittle32(masks, red);
+    AppendLittle32(masks, green);
+    AppendLittle32(masks, blue);
     return masks;
 }
 

@@ -4,48 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-const uint32_t fileHeaderBytes = 14;
-const uint32_t infoHeaderBytes = 40;
-const uint32_t tableEntryBytes = 4;
-const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
-
-}  // namespace
-
-void PutU16(FileBytes& bytes, unsigned value) {
-    bytes.push_back(uint8_t(value));
-    bytes.push_back(uint8_t(value >> 8));
-}
-
-void PutU32(FileBytes& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(value >> shift));
-}
-
-uint32_t BmpRowBytes(int width, unsigned bitsPerPixel) { return (uint32_t(width) * bitsPerPixel + 31) / 32 * 4; }
-
-FileBytes BmpHeaders(int width, int height, unsigned bitsPerPixel, uint32_t tableEntries) {
-    uint32_t pixelOffset = fileHeaderBytes + infoHeaderBytes + tableEntries * tableEntryBytes;
-    uint32_t pixelBytes = BmpRowBytes(width, bitsPerPixel) * uint32_t(height);
-    FileBytes bytes;
-    bytes.push_back('B');
-    bytes.push_back('M');
-    PutU32(bytes, pixelOffset + pixelBytes);
-    PutU32(bytes, 0);
-    PutU32(bytes, pixelOffset);
-    PutU32(bytes, infoHeaderBytes);
-    PutU32(bytes, uint32_t(width));
-    PutU32(bytes, uint32_t(height));
-    PutU16(bytes, 1);  // planes
-    PutU16(bytes, bitsPerPixel);
-    PutU32(bytes, 0);  // no compression
-    PutU32(bytes, pixelBytes);
-    PutU32(bytes, pixelsPerMetre);
-    PutU32(bytes, pixelsPerMetre);
-    PutU32(bytes, tableEntries);
-    PutU32(bytes, 0);  // important colours
-    return bytes;
-}
 
 FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& colourAt) {
     uint32_t rowBytes = BmpRowBytes(width, 24);
