@@ -56,8 +56,8 @@ bool LoadPicture(const char* path, GLuint* texture) {
     int rowBytes = rgb->w * 3;
     std::vector<unsigned char> pixels((size_t)rowBytes * rgb->h);
     for (int row = 0; row < rgb->h; ++row)
-        std::memcpy(&pixels[(size_t)row * rowBytes], (const unsigned char*)rgb->pixels + (size_t)(rgb->h - 1 - row) * rgb->pitch,
-                    rowBytes);
+        std::memcpy(&pixels[(size_t)row * rowBytes],
+                    (const unsigned char*)rgb->pixels + (size_t)(rgb->h - 1 - row) * rgb->pitch, rowBytes);
     glGenTextures(1, texture);
     glBindTexture(GL_TEXTURE_2D, *texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -134,12 +134,11 @@ void BuildCube() {
         float s, t, x, y, z;
     };
     const Corner corners[24] = {
-        {0, 0, -1, -1, 1},  {1, 0, 1, -1, 1},   {1, 1, 1, 1, 1},    {0, 1, -1, 1, 1},
-        {1, 0, -1, -1, -1}, {1, 1, -1, 1, -1},  {0, 1, 1, 1, -1},   {0, 0, 1, -1, -1},
-        {0, 1, -1, 1, -1},  {0, 0, -1, 1, 1},   {1, 0, 1, 1, 1},    {1, 1, 1, 1, -1},
-        {1, 1, -1, -1, -1}, {0, 1, 1, -1, -1},  {0, 0, 1, -1, 1},   {1, 0, -1, -1, 1},
-        {1, 0, 1, -1, -1},  {1, 1, 1, 1, -1},   {0, 1, 1, 1, 1},    {0, 0, 1, -1, 1},
-        {0, 0, -1, -1, -1}, {1, 0, -1, -1, 1},  {1, 1, -1, 1, 1},   {0, 1, -1, 1, -1},
+        {0, 0, -1, -1, 1},  {1, 0, 1, -1, 1},  {1, 1, 1, 1, 1},    {0, 1, -1, 1, 1},  {1, 0, -1, -1, -1},
+        {1, 1, -1, 1, -1},  {0, 1, 1, 1, -1},  {0, 0, 1, -1, -1},  {0, 1, -1, 1, -1}, {0, 0, -1, 1, 1},
+        {1, 0, 1, 1, 1},    {1, 1, 1, 1, -1},  {1, 1, -1, -1, -1}, {0, 1, 1, -1, -1}, {0, 0, 1, -1, 1},
+        {1, 0, -1, -1, 1},  {1, 0, 1, -1, -1}, {1, 1, 1, 1, -1},   {0, 1, 1, 1, 1},   {0, 0, 1, -1, 1},
+        {0, 0, -1, -1, -1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1},   {0, 1, -1, 1, -1},
     };
     const float normalLength = 0.577f;
     cubeModel = glGenLists(1);

@@ -59,7 +59,7 @@ struct Settings {
     std::string dataDirectory = VELKARIN_SOURCE_DIR;
     std::string questionProgram = VELKARIN_PROGRAM;
     std::string answerKey = "n";
-    std::string beforeProgram;  // another build, whose start is timed beside the question program's
+    std::string beforeProgram;    // another build, whose start is timed beside the question program's
     double readingSeconds = 0.5;  // how long the user reads the question before answering
     bool questionOnly = false;
 };
@@ -217,8 +217,7 @@ RunFigures RunChild(LoopKind kind, const Settings& settings, const std::string& 
     int status = 0;
     rusage usage;
     std::memset(&usage, 0, sizeof usage);
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
     if (hung) return figures;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "velkarin_bench: the %s loop ended with status %d\n", loopNames[kind], status);
@@ -287,8 +286,8 @@ bool WindowNameIs(Display* screen, Window window, const char* title) {
     unsigned char* data = nullptr;
     bool same = false;
     Atom utf8Name = XInternAtom(screen, "_NET_WM_NAME", False);
-    if (XGetWindowProperty(screen, window, utf8Name, 0, 256, False, AnyPropertyType, &type, &format, &count,
-                           &remaining, &data) == Success &&
+    if (XGetWindowProperty(screen, window, utf8Name, 0, 256, False, AnyPropertyType, &type, &format, &count, &remaining,
+                           &data) == Success &&
         data != nullptr) {
         same = format == 8 && std::string((const char*)data, count) == title;
         XFree(data);
@@ -311,8 +310,7 @@ bool ViewableWindowNamed(Display* screen, Window parent, const char* title) {
     bool found = false;
     for (unsigned index = 0; index < count && !found; ++index) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable)
-            continue;
+        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable) continue;
         found = WindowNameIs(screen, children[index], title);
         if (!found) found = ViewableWindowNamed(screen, children[index], title);
     }
@@ -329,8 +327,7 @@ Window FindViewableWindowNamed(Display* screen, Window parent, const char* title
     Window found = 0;
     for (unsigned index = 0; index < count && found == 0; ++index) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable)
-            continue;
+        if (!XGetWindowAttributes(screen, children[index], &attributes) || attributes.map_state != IsViewable) continue;
         found = WindowNameIs(screen, children[index], title) ? children[index]
                                                              : FindViewableWindowNamed(screen, children[index], title);
     }
@@ -397,8 +394,8 @@ bool AwaitFocusOn(Display* screen, const char* title, int64_t deadline) {
     return false;
 }
 
-QuestionFigures RunQuestion(const Settings& settings, const std::string& program, bool hasRenderWindow,
-                            Display* screen, const std::string& display, KeyCode answer) {
+QuestionFigures RunQuestion(const Settings& settings, const std::string& program, bool hasRenderWindow, Display* screen,
+                            const std::string& display, KeyCode answer) {
     QuestionFigures figures;
     int64_t started = MonotonicNanoseconds();
     ChildCommand command;
@@ -437,8 +434,7 @@ QuestionFigures RunQuestion(const Settings& settings, const std::string& program
     int status = 0;
     rusage usage;
     std::memset(&usage, 0, sizeof usage);
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
     figures.peakResidentMebibytes = usage.ru_maxrss / 1024.0;
     // The next run must not find this one's windows.
     XSync(screen, False);

@@ -69,8 +69,8 @@ bool NoteFramePresented() {
         // The periods are read here, after start-up, so reading them is not
         // part of the time to the first frame.
         meter.firstPresent = now;
-        meter.warmUpEnd = now + (int64_t)(SecondsFromEnvironment(warmUpSecondsVariable, defaultWarmUpSeconds) *
-                                          nanosecondsPerSecond);
+        meter.warmUpEnd =
+            now + (int64_t)(SecondsFromEnvironment(warmUpSecondsVariable, defaultWarmUpSeconds) * nanosecondsPerSecond);
         meter.measuredLength =
             (int64_t)(SecondsFromEnvironment(measuredSecondsVariable, defaultMeasuredSeconds) * nanosecondsPerSecond);
         meter.phase = MeterPhase::warmingUp;
@@ -90,8 +90,7 @@ bool NoteFramePresented() {
         VELKARIN_PROFILE_END();
         ReportFigures(now);
         return true;
-    case MeterPhase::done:
-        return true;
+    case MeterPhase::done: return true;
     }
     return true;
 }

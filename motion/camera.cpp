@@ -72,8 +72,8 @@ void UpdateCamera(void) {
 
     // A held key replaces the mouse term of its axis.
     double yawChange = (static_cast<double>(cursorReading.x) - pointerHomeX) * static_cast<double>(degreesPerPixel);
-    float pitchChange =
-        static_cast<float>((static_cast<double>(cursorReading.y) - pointerHomeY) * static_cast<double>(degreesPerPixel));
+    float pitchChange = static_cast<float>((static_cast<double>(cursorReading.y) - pointerHomeY) *
+                                           static_cast<double>(degreesPerPixel));
     if (keys[lookDownKey]) {
         pitchChange = keyTurnDegrees;
     } else if (keys[lookUpKey]) {

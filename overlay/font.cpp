@@ -108,9 +108,7 @@ void BuildGlyphLists(void) {
     }
 }
 
-void DeleteGlyphLists(void) {
-    glDeleteLists(glyphListBase, glyphCount);
-}
+void DeleteGlyphLists(void) { glDeleteLists(glyphListBase, glyphCount); }
 
 void PrintText(int column, int row, const char* text, int set) {
     // Only two sets exist; anything else would reach lists outside the font.

@@ -16,8 +16,8 @@
 #if defined(_WIN32)
 
 bool MapPictureFile(const char* path, MappedFile* mapped) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
@@ -57,9 +57,7 @@ bool MapPictureFile(const char* path, MappedFile* mapped) {
     return true;
 }
 
-void UnmapPictureFile(const MappedFile& mapped) {
-    munmap(const_cast<uint8_t*>(mapped.bytes), mapped.byteCount);
-}
+void UnmapPictureFile(const MappedFile& mapped) { munmap(const_cast<uint8_t*>(mapped.bytes), mapped.byteCount); }
 
 #endif
 

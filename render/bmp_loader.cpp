@@ -274,7 +274,8 @@ void DecodeRows(const BmpLayout& layout, uint8_t* pixels) {
                 break;
             default: {
                 uint32_t value = layout.bitsPerPixel == 16 ? ReadU16(source + 2 * x) : ReadU32(source + 4 * x);
-                for (int channel = 0; channel < 3; channel++) rgb[channel] = ChannelValue(value, layout.channels[channel]);
+                for (int channel = 0; channel < 3; channel++)
+                    rgb[channel] = ChannelValue(value, layout.channels[channel]);
                 break;
             }
             }

@@ -36,8 +36,7 @@ void SendPicture(const RgbImage& image) {
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignmentFound);
         glPixelStorei(GL_UNPACK_ALIGNMENT, packedUnpackAlignment);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, rgbComponents, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
-                 image.pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, rgbComponents, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE, image.pixels);
     if (rowsPacked) glPixelStorei(GL_UNPACK_ALIGNMENT, alignmentFound);
 }
 

@@ -9,6 +9,8 @@ jobs="$(nproc)"
 "$root/scripts/install-packages.sh"
 
 cd "$root"
+# The code keeps one style; a file that drifts from .clang-format fails the run before anything is built.
+scripts/check_format.sh
 # The preset turns the tests on, also in a build folder the demo configured without them.
 cmake --preset default
 cmake --build --preset default -j"$jobs"

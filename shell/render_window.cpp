@@ -33,9 +33,7 @@ const DisplayChangeExplanation displayChangeExplanations[] = {
     {DISP_CHANGE_BADFLAGS, "An invalid set of flags was passed in."},
 };
 
-void ReportCreationFailure(const char* text) {
-    MessageBoxA(nullptr, text, creationCaption, MB_OK | MB_ICONWARNING);
-}
+void ReportCreationFailure(const char* text) { MessageBoxA(nullptr, text, creationCaption, MB_OK | MB_ICONWARNING); }
 
 void ReportTearDownFailure(const char* text) {
     MessageBoxA(nullptr, text, creationCaption, MB_OK | MB_ICONINFORMATION);
@@ -73,7 +71,8 @@ bool EnterFullscreenMode(int width, int height, int bits) {
     if (result == DISP_CHANGE_SUCCESSFUL) return true;
 
     for (const DisplayChangeExplanation& explanation : displayChangeExplanations)
-        if (explanation.result == result) MessageBoxA(nullptr, explanation.text, displayModeCaption, MB_OK | MB_ICONERROR);
+        if (explanation.result == result)
+            MessageBoxA(nullptr, explanation.text, displayModeCaption, MB_OK | MB_ICONERROR);
 
     if (MessageBoxA(nullptr, "Chyba pri inicializacii grafickeho rezimu. Chcete pokracovat v okne?", "Chyba",
                     MB_YESNO | MB_ICONWARNING) == IDYES) {
@@ -118,9 +117,9 @@ bool CreateRenderWindow(const char* title, int width, int height, int bits, bool
     // The client area gets the requested size; the frame comes around it.
     AdjustWindowRectEx(&windowRect, style, FALSE, extendedStyle);
 
-    windowHandle = CreateWindowExA(extendedStyle, windowClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                                   0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top,
-                                   nullptr, nullptr, instanceHandle, nullptr);
+    windowHandle = CreateWindowExA(extendedStyle, windowClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                                   0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top, nullptr,
+                                   nullptr, instanceHandle, nullptr);
     if (!windowHandle) return FailCreation("Chyba pri tvorbe okna.");
 
     // The request of the first creation serves every later one; an unfilled
@@ -153,7 +152,10 @@ bool CreateRenderWindow(const char* title, int width, int height, int bits, bool
         ResizeViewport(clientRect.right, clientRect.bottom);
     }
 
-    if (!StartScene()) return FailCreation("Chyba pri inicializ\xE1" "cii.");
+    if (!StartScene())
+        return FailCreation(
+            "Chyba pri inicializ\xE1"
+            "cii.");
     return true;
 }
 

@@ -3,8 +3,8 @@
 
 #include "platform/win32.h"
 
-extern bool windowActive;        // false while the window is minimised
-extern bool fullscreen;          // the render window is, or is to be, fullscreen
+extern bool windowActive;  // false while the window is minimised
+extern bool fullscreen;    // the render window is, or is to be, fullscreen
 
 // Handles of the render window, null while there is none.
 extern HINSTANCE instanceHandle;

@@ -19,35 +19,21 @@ void SetKey(WPARAM virtualKey, bool held) {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_SIZE:
-            ResizeViewport(LOWORD(lParam), HIWORD(lParam));
-            return 0;
-        case WM_ACTIVATE:
-            // The high word is the minimised flag; activation alone does not stop drawing.
-            windowActive = HIWORD(wParam) == 0;
-            return 0;
-        case WM_CLOSE:
-            // The loop ends on WM_QUIT; the window is torn down after the loop.
-            PostQuitMessage(0);
-            return 0;
-        case WM_KEYDOWN:
-            SetKey(wParam, true);
-            return 0;
-        case WM_KEYUP:
-            SetKey(wParam, false);
-            return 0;
-        case WM_LBUTTONDOWN:
-            keys[VK_LBUTTON] = true;
-            return 0;
-        case WM_LBUTTONUP:
-            keys[VK_LBUTTON] = false;
-            return 0;
-        case WM_RBUTTONDOWN:
-            keys[VK_RBUTTON] = true;
-            return 0;
-        case WM_RBUTTONUP:
-            keys[VK_RBUTTON] = false;
-            return 0;
+    case WM_SIZE: ResizeViewport(LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_ACTIVATE:
+        // The high word is the minimised flag; activation alone does not stop drawing.
+        windowActive = HIWORD(wParam) == 0;
+        return 0;
+    case WM_CLOSE:
+        // The loop ends on WM_QUIT; the window is torn down after the loop.
+        PostQuitMessage(0);
+        return 0;
+    case WM_KEYDOWN: SetKey(wParam, true); return 0;
+    case WM_KEYUP: SetKey(wParam, false); return 0;
+    case WM_LBUTTONDOWN: keys[VK_LBUTTON] = true; return 0;
+    case WM_LBUTTONUP: keys[VK_LBUTTON] = false; return 0;
+    case WM_RBUTTONDOWN: keys[VK_RBUTTON] = true; return 0;
+    case WM_RBUTTONUP: keys[VK_RBUTTON] = false; return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

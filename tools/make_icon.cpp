@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
 
     bool written = true;
     for (int size : pngSizes)
-        written = WriteFile(folder + "/velkarin-" + std::to_string(size) + ".png", EncodePng(DrawIcon(surface, size), size)) &&
+        written = WriteFile(folder + "/velkarin-" + std::to_string(size) + ".png",
+                            EncodePng(DrawIcon(surface, size), size)) &&
                   written;
 
     std::vector<std::pair<int, std::vector<uint8_t>>> icoImages;

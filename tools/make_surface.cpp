@@ -118,9 +118,10 @@ void PaintCrate(int x, int y) {
 }
 
 void PaintNails() {
-    const int corners[4][2] = {
-        {nailInset, nailInset}, {side - 1 - nailInset, nailInset}, {nailInset, side - 1 - nailInset},
-        {side - 1 - nailInset, side - 1 - nailInset}};
+    const int corners[4][2] = {{nailInset, nailInset},
+                               {side - 1 - nailInset, nailInset},
+                               {nailInset, side - 1 - nailInset},
+                               {side - 1 - nailInset, side - 1 - nailInset}};
     for (const auto& corner : corners)
         for (int dy = -nailRadius; dy <= nailRadius; dy++)
             for (int dx = -nailRadius; dx <= nailRadius; dx++) {

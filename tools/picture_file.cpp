@@ -96,9 +96,8 @@ bool ReadPicture(const std::string& path, int* width, int* height, std::vector<u
 
     // Only the one form this file writes is accepted: its headers, 24 bits, no compression.
     const size_t headerBytes = fileHeaderBytes + infoHeaderBytes;
-    bool ours = file.size() >= headerBytes && file[0] == 'B' && file[1] == 'M' &&
-                Get32(file, 10) == headerBytes && Get32(file, 14) == infoHeaderBytes &&
-                (Get32(file, 28) & 0xFFFF) == 24 && Get32(file, 30) == 0;
+    bool ours = file.size() >= headerBytes && file[0] == 'B' && file[1] == 'M' && Get32(file, 10) == headerBytes &&
+                Get32(file, 14) == infoHeaderBytes && (Get32(file, 28) & 0xFFFF) == 24 && Get32(file, 30) == 0;
     uint32_t w = ours ? Get32(file, 18) : 0, h = ours ? Get32(file, 22) : 0;
     uint32_t stride = BmpRowBytes(int(w), 24);
     if (!ours || w == 0 || h == 0 || w > 65536 || h > 65536 || file.size() < headerBytes + size_t(stride) * h) {

@@ -4,13 +4,13 @@
 #include "platform/win32.h"
 
 // The fields of a key message's lParam.
-constexpr LPARAM keyRepeatCountMask = 0xFFFF;           // presses this message stands for
-constexpr int keyScanCodeShift = 16;                    // the keyboard's scan code, 8 bits from here
+constexpr LPARAM keyRepeatCountMask = 0xFFFF;  // presses this message stands for
+constexpr int keyScanCodeShift = 16;           // the keyboard's scan code, 8 bits from here
 constexpr LPARAM keyScanCodeMask = LPARAM(0xFF) << keyScanCodeShift;
-constexpr LPARAM keyExtendedBit = LPARAM(1) << 24;      // a key of the enhanced keyboard's extra block
-constexpr LPARAM keyAltHeldBit = LPARAM(1) << 29;       // the context code: Alt was held
-constexpr LPARAM keyWasDownBit = LPARAM(1) << 30;       // the previous state: down before this message
-constexpr LPARAM keyReleasedBit = LPARAM(1) << 31;      // the transition: this is a release
+constexpr LPARAM keyExtendedBit = LPARAM(1) << 24;  // a key of the enhanced keyboard's extra block
+constexpr LPARAM keyAltHeldBit = LPARAM(1) << 29;   // the context code: Alt was held
+constexpr LPARAM keyWasDownBit = LPARAM(1) << 30;   // the previous state: down before this message
+constexpr LPARAM keyReleasedBit = LPARAM(1) << 31;  // the transition: this is a release
 
 // The four key messages: TranslateMessage is nonzero for them, whether or not
 // a character comes of them, and zero for every other message.
@@ -40,4 +40,3 @@ struct KeyMessage {
 // a system one, so Alt let go after Alt+L is WM_KEYUP. Updates state.
 KeyMessage MakeKeyMessage(KeyMessageState& state, BYTE virtualKey, bool released, bool wasDown, bool altDown,
                           bool controlDown);
-

@@ -17,9 +17,7 @@ struct MessageQueue {
 
 MessageQueue messageQueue;
 
-MSG& QueuedAt(int index) {
-    return messageQueue.ring[(messageQueue.first + index) % queueCapacity];
-}
+MSG& QueuedAt(int index) { return messageQueue.ring[(messageQueue.first + index) % queueCapacity]; }
 
 }  // namespace
 
@@ -30,9 +28,7 @@ bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD 
     return true;
 }
 
-int QueueRoom() {
-    return queueCapacity - messageQueue.count;
-}
+int QueueRoom() { return queueCapacity - messageQueue.count; }
 
 void DiscardMessagesOf(HWND window) {
     int kept = 0;
@@ -45,9 +41,7 @@ void DiscardMessagesOf(HWND window) {
     messageQueue.count = kept;
 }
 
-void ResetMessageQueue() {
-    messageQueue = MessageQueue{};
-}
+void ResetMessageQueue() { messageQueue = MessageQueue{}; }
 
 BOOL PeekMessageA(MSG* message, HWND, UINT, UINT, UINT removal) {
     if (messageQueue.count == 0 && !messageQueue.quitPosted) FillEmptyQueue();

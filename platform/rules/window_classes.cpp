@@ -24,13 +24,11 @@ int ClassIndexOf(LPCSTR name, HINSTANCE instance) {
     return -1;
 }
 
-const WindowClass& ClassAt(int classIndex) {
-    return classes[classIndex];
-}
+const WindowClass& ClassAt(int classIndex) { return classes[classIndex]; }
 
 ATOM AddWindowClass(const WNDCLASSEXA* windowClass) {
-    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
-        windowClass->lpszClassName == nullptr || windowClass->lpfnWndProc == nullptr)
+    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpszClassName == nullptr ||
+        windowClass->lpfnWndProc == nullptr)
         return 0;
     if (std::strlen(windowClass->lpszClassName) > size_t(maxClassNameLength)) return 0;
     if (ClassIndexOf(windowClass->lpszClassName, windowClass->hInstance) >= 0) return 0;

@@ -9,6 +9,7 @@ namespace {
 // Unicode code points of the Windows-1250 bytes 0x80 to 0xFF. The five bytes
 // the code page leaves undefined (0x81, 0x83, 0x88, 0x90, 0x98) keep their own
 // value, as the platform's conversion does.
+// clang-format off
 const uint16_t upperHalfCodePoints[128] = {
     // 0x80
     0x20AC, 0x0081, 0x201A, 0x0083, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -35,6 +36,7 @@ const uint16_t upperHalfCodePoints[128] = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+// clang-format on
 
 constexpr unsigned char firstUpperByte = 0x80;
 
@@ -64,4 +66,3 @@ std::string Utf8OfWindows1250(const char* text) {
     }
     return converted;
 }
-

@@ -35,8 +35,18 @@ void OpenEGL() {
     if (!eglBindAPI(EGL_OPENGL_API)) return;
 
     // Prefer exactly 8 bits per colour channel so read-back values are predictable.
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16,
+    const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                             EGL_PBUFFER_BIT,
+                             EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,
+                             EGL_RED_SIZE,
+                             8,
+                             EGL_GREEN_SIZE,
+                             8,
+                             EGL_BLUE_SIZE,
+                             8,
+                             EGL_DEPTH_SIZE,
+                             16,
                              EGL_NONE};
     EGLConfig configs[64];
     EGLint count = 0;
@@ -102,8 +112,7 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*)
     bool ok = deviceContext && format == offeredFormat && deviceContext->pixelFormat == 0 &&
               !ScriptedCallFails("SetPixelFormat") && ScriptedEGL(&display, &config);
     if (ok) {
-        deviceContext->surface =
-            MakeSurface(deviceContext->window->clientWidth, deviceContext->window->clientHeight);
+        deviceContext->surface = MakeSurface(deviceContext->window->clientWidth, deviceContext->window->clientHeight);
         ok = deviceContext->surface != EGL_NO_SURFACE;
     }
     ScriptedNote(ScriptedOutcome("SetPixelFormat " + std::to_string(format), ok));
@@ -222,5 +231,4 @@ void __wrap_glDeleteLists(GLuint list, GLsizei range) {
     ScriptedNote("glDeleteLists " + std::to_string(list) + " " + std::to_string(range));
     __real_glDeleteLists(list, range);
 }
-
 }

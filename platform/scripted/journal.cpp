@@ -46,9 +46,7 @@ bool ScriptedCallFails(const char* operation) {
 
 void ScriptedNote(const std::string& line) { scriptedJournal.push_back(line); }
 
-std::string ScriptedOutcome(const std::string& line, bool succeeded) {
-    return succeeded ? line : line + " -> failed";
-}
+std::string ScriptedOutcome(const std::string& line, bool succeeded) { return succeeded ? line : line + " -> failed"; }
 
 void ScriptedReset(void) {
     scriptedMessageBoxes.clear();

@@ -29,6 +29,4 @@ void ScriptedRepeatHeldKey(void) {
     if (keyboard.lastPressed >= 0 && keyboard.held[keyboard.lastPressed]) ScriptedKey(BYTE(keyboard.lastPressed), true);
 }
 
-void ScriptedResetKeyboard(void) {
-    keyboard = Keyboard{{}, {}, -1};
-}
+void ScriptedResetKeyboard(void) { keyboard = Keyboard{{}, {}, -1}; }

@@ -20,9 +20,7 @@ void FillEmptyQueue() {
     if (scriptedOnIdle) scriptedOnIdle(++emptyPolls);
 }
 
-DWORD QuitMessageTime() {
-    return 0;
-}
+DWORD QuitMessageTime() { return 0; }
 
 void ScriptedPostTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     PostToQueue(window, message, wParam, lParam, 0);

@@ -46,7 +46,7 @@ std::vector<std::string> ScriptedJournalOf(std::initializer_list<const char*> op
 // Every message box shown, in order.
 struct ScriptedMessageBox {
     bool hasOwner;
-    std::string text;     // as the program passed it (Windows-1250 bytes)
+    std::string text;  // as the program passed it (Windows-1250 bytes)
     std::string caption;
     UINT flags;
     int answer;
@@ -105,7 +105,7 @@ extern std::function<void(long emptyPolls)> scriptedOnIdle;
 // Clocks. With scriptedHasPerformanceCounter false QueryPerformanceFrequency
 // fails and the program falls back to timeGetTime.
 extern bool scriptedHasPerformanceCounter;
-extern int64_t scriptedPerformanceFrequency;   // ticks per second
+extern int64_t scriptedPerformanceFrequency;  // ticks per second
 extern int64_t scriptedPerformanceCounter;
 extern DWORD scriptedMilliseconds;
 

@@ -9,12 +9,12 @@
 
 struct PlatformWindow {
     WNDPROC procedure;
-    int classIndex;       // the class it was made of
+    int classIndex;  // the class it was made of
     DWORD style;
     int clientWidth;
     int clientHeight;
     bool shown;
-    bool sizeTold;        // WM_SIZE has told the procedure its size
+    bool sizeTold;  // WM_SIZE has told the procedure its size
     bool minimised;
     bool destructionFailed;  // a test made DestroyWindow fail on it
     PlatformDeviceContext* deviceContext;
@@ -22,8 +22,8 @@ struct PlatformWindow {
 
 struct PlatformDeviceContext {
     PlatformWindow* window;
-    int pixelFormat;      // 0 until SetPixelFormat
-    EGLSurface surface;   // pbuffer of the client size, made with the pixel format
+    int pixelFormat;     // 0 until SetPixelFormat
+    EGLSurface surface;  // pbuffer of the client size, made with the pixel format
 };
 
 struct PlatformRenderContext {

@@ -130,7 +130,6 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     return TRUE;
 }
 
-
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD) {
     // A framed window grows by its frame and caption, a popup keeps its size.
     if ((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) {

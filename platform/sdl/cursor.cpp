@@ -44,9 +44,7 @@ PlatformCursor stockCursor = {nullptr};
 
 void PointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
 void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
-void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {
-    cursorState.wayland.moved = true;
-}
+void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) { cursorState.wayland.moved = true; }
 void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void PointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
 // A seat of version 1 sends only these five of the pointer's events.
@@ -100,15 +98,11 @@ void WatchWaylandPointer(SDL_Window* window) {
     wl_display_roundtrip_queue(watch.display, watch.queue);
 }
 
-bool CursorHidden() {
-    return cursorState.displayCount < 0;
-}
+bool CursorHidden() { return cursorState.displayCount < 0; }
 
 }  // namespace
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
-    return &stockCursor;
-}
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return &stockCursor; }
 
 int ShowCursor(BOOL show) {
     bool wasShown = cursorState.displayCount >= 0;

@@ -48,7 +48,7 @@ const int restoreWaitMilliseconds = 3000;
 // the program handles: before such an end the user's mode is put back.
 // SIGINT and SIGTERM are not among them: they close the program's window
 // and it ends by its own path.
-const int endingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE, SIGSEGV,
+const int endingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV,
                              SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGSYS,  SIGVTALRM, SIGXCPU, SIGXFSZ};
 // Room for the handler to run on when the program ends by overflowing its stack.
 const size_t signalStackBytes = 64 * 1024;
@@ -167,8 +167,8 @@ void NoteUsersMode(int width, int height) {
     if (watcherSocket < 0) StartWatcher();
     const ScreenMode& user = usersMode.user;
     TellWatcher("keep " + std::to_string(user.output) + " " + std::to_string(user.crtc) + " " +
-                std::to_string(user.mode) + " " + std::to_string(user.width) + " " + std::to_string(user.height) +
-                " " + std::to_string(user.widthMm) + " " + std::to_string(user.heightMm));
+                std::to_string(user.mode) + " " + std::to_string(user.width) + " " + std::to_string(user.height) + " " +
+                std::to_string(user.widthMm) + " " + std::to_string(user.heightMm));
     watcherKeeps = 1;
     InstallEndingHandlers();
 }
@@ -247,7 +247,8 @@ bool ManagerSupports(Display* display, const char* hint) {
     unsigned char* data = nullptr;
     const long most = 4096;
     if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, most, False, XA_ATOM, &type, &format,
-                           &count, &after, &data) != Success || data == nullptr)
+                           &count, &after, &data) != Success ||
+        data == nullptr)
         return false;
     bool found = false;
     const Atom* atoms = reinterpret_cast<const Atom*>(data);
@@ -286,7 +287,8 @@ AtomListLook LookInAtomList(Display* display, Window xWindow, const char* proper
     const long most = 64;
     AtomListLook look = {false, false};
     if (XGetWindowProperty(display, xWindow, XInternAtom(display, property, False), 0, most, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) != Success || data == nullptr)
+                           &format, &count, &after, &data) != Success ||
+        data == nullptr)
         return look;
     look.present = type == XA_ATOM;
     const Atom* atoms = reinterpret_cast<const Atom*>(data);
@@ -352,7 +354,8 @@ void CoverTheScreen(PlatformWindow* window) {
         XWithdrawWindow(display, xWindow, DefaultScreen(display));
         XSync(display, False);
         giveUp = SDL_GetTicks() + managerAnswerMilliseconds;
-        while (!ParentIsRoot(display, xWindow) && !SDL_TICKS_PASSED(SDL_GetTicks(), giveUp)) SDL_Delay(pollMilliseconds);
+        while (!ParentIsRoot(display, xWindow) && !SDL_TICKS_PASSED(SDL_GetTicks(), giveUp))
+            SDL_Delay(pollMilliseconds);
         SetOverrideRedirect(display, xWindow);
         // Mapped before the caller gives it the focus, which needs a viewable window.
         XMapWindow(display, xWindow);
@@ -374,9 +377,7 @@ void PutUsersModeBackBeforeTheEnd() {
     if (poll(&answer, 1, restoreWaitMilliseconds) > 0) recv(watcherSocket, &restored, 1, 0);
 }
 
-const SDL_DisplayMode* ChosenDisplayMode() {
-    return displayState.modeChosen ? &displayState.chosenMode : nullptr;
-}
+const SDL_DisplayMode* ChosenDisplayMode() { return displayState.modeChosen ? &displayState.chosenMode : nullptr; }
 
 void RefitFullscreenWindow(PlatformWindow* window) {
     const SDL_DisplayMode* mode = ChosenDisplayMode();
@@ -429,7 +430,8 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     // Fields the request leaves out keep the desktop's values.
     int width = (mode->dmFields & DM_PELSWIDTH) ? (int)mode->dmPelsWidth : desktop.w;
     int height = (mode->dmFields & DM_PELSHEIGHT) ? (int)mode->dmPelsHeight : desktop.h;
-    int bitsPerPixel = (mode->dmFields & DM_BITSPERPEL) ? (int)mode->dmBitsPerPel : (int)SDL_BITSPERPIXEL(desktop.format);
+    int bitsPerPixel =
+        (mode->dmFields & DM_BITSPERPEL) ? (int)mode->dmBitsPerPel : (int)SDL_BITSPERPIXEL(desktop.format);
     // SDL would accept any mode for a fullscreen window and quietly keep the
     // desktop size, so the mode list is checked here.
     SDL_DisplayMode found;

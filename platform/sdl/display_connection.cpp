@@ -65,9 +65,7 @@ int EndOnLostDisplay(Display* display) {
 
 }  // namespace
 
-void EndWhenTheDisplayIsLost() {
-    XSetIOErrorHandler(EndOnLostDisplay);
-}
+void EndWhenTheDisplayIsLost() { XSetIOErrorHandler(EndOnLostDisplay); }
 
 void EndOnLostWaylandDisplay() {
     // Wayland's own default when the variable is not set.
@@ -78,9 +76,7 @@ void EndOnLostWaylandDisplay() {
     _exit(lostDisplayExitCode);
 }
 
-void WatchTheCompositor(wl_display* display) {
-    waylandDisplay = display;
-}
+void WatchTheCompositor(wl_display* display) { waylandDisplay = display; }
 
 void EndIfTheCompositorIsLost() {
     if (waylandDisplay == nullptr) return;
@@ -113,6 +109,5 @@ void UseOnlyVisibleVideoDrivers() {
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(),
-                            SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(), SDL_HINT_OVERRIDE);
 }

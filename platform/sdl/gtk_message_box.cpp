@@ -35,9 +35,7 @@ constexpr int quitSignalCount = sizeof quitSignals / sizeof quitSignals[0];
 // GDK's connection hangs up when the compositor ends. GDK would then end the
 // program with a message of its own, from inside its event source; this
 // watch comes first, at a higher priority, and names the display instead.
-gboolean OnCompositorLost(gint, GIOCondition, gpointer) {
-    EndOnLostWaylandDisplay();
-}
+gboolean OnCompositorLost(gint, GIOCondition, gpointer) { EndOnLostWaylandDisplay(); }
 
 void EndWhenTheCompositorIsLost() {
     GdkDisplay* display = gdk_display_get_default();
@@ -118,15 +116,11 @@ gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
     case GDK_KEY_Right:
     case GDK_KEY_Down:
     case GDK_KEY_KP_Right:
-    case GDK_KEY_KP_Down:
-        gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD);
-        return TRUE;
+    case GDK_KEY_KP_Down: gtk_widget_child_focus(window, GTK_DIR_TAB_FORWARD); return TRUE;
     case GDK_KEY_Left:
     case GDK_KEY_Up:
     case GDK_KEY_KP_Left:
-    case GDK_KEY_KP_Up:
-        gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD);
-        return TRUE;
+    case GDK_KEY_KP_Up: gtk_widget_child_focus(window, GTK_DIR_TAB_BACKWARD); return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
@@ -136,8 +130,7 @@ gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer data) {
         if (focus != nullptr && GTK_IS_BUTTON(focus)) gtk_button_clicked(GTK_BUTTON(focus));
         return TRUE;
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -208,9 +201,7 @@ gboolean LoadGlInTheLoop(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-void OnGlLibrariesLoaded() {
-    g_idle_add(LoadGlInTheLoop, nullptr);
-}
+void OnGlLibrariesLoaded() { g_idle_add(LoadGlInTheLoop, nullptr); }
 
 gboolean PrepareForTheAnswer(gpointer) {
     StartLoadingGl(OnGlLibrariesLoaded);

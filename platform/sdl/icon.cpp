@@ -17,17 +17,15 @@ PlatformIcon stockIcon = {nullptr};
 
 }  // namespace
 
-HICON LoadIconA(HINSTANCE, LPCSTR) {
-    return &stockIcon;
-}
+HICON LoadIconA(HINSTANCE, LPCSTR) { return &stockIcon; }
 
 void ShowClassIcon(SDL_Window* window, HICON icon) {
     // Every icon this layer hands out is the stock one, and on Linux the
     // stock application icon is the program's own picture.
     if (icon == nullptr) return;
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(iconPixels), iconSide,
-                                                              iconSide, iconBytesPerPixel * 8,
-                                                              iconSide * iconBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(iconPixels), iconSide, iconSide,
+                                           iconBytesPerPixel * 8, iconSide * iconBytesPerPixel, SDL_PIXELFORMAT_RGBA32);
     // Without the picture the window keeps the window manager's icon, as a
     // class without an icon would.
     if (picture == nullptr) return;

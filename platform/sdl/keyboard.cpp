@@ -239,8 +239,8 @@ bool TranslateKeyUp(const SDL_KeyboardEvent& key) {
     BYTE virtualKey = VirtualKeyOf(key.keysym.scancode, key.keysym.sym);
     PlatformWindow* window = KeyWindow(key.windowID, 0);
     if (window == nullptr || virtualKey == 0) return false;
-    return PostKey(window, virtualKey, true, false, (key.keysym.mod & KMOD_ALT) != 0,
-                   (key.keysym.mod & KMOD_CTRL) != 0, key.timestamp);
+    return PostKey(window, virtualKey, true, false, (key.keysym.mod & KMOD_ALT) != 0, (key.keysym.mod & KMOD_CTRL) != 0,
+                   key.timestamp);
 }
 
 // One of the server's own events. A press is remembered for the key-down SDL
@@ -344,8 +344,8 @@ void IgnoreLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 void IgnoreModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
 void IgnoreRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
-const wl_keyboard_listener keyboardListener = {IgnoreKeymap, IgnoreEnter, IgnoreLeave, PushWaylandKey,
-                                               IgnoreModifiers, IgnoreRepeatInfo};
+const wl_keyboard_listener keyboardListener = {IgnoreKeymap,   IgnoreEnter,     IgnoreLeave,
+                                               PushWaylandKey, IgnoreModifiers, IgnoreRepeatInfo};
 
 void TakeKeyboardOfSeat(void*, wl_seat* seat, uint32_t capabilities) {
     if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) == 0 || waylandKeyboard.keyboard != nullptr) return;
@@ -434,17 +434,11 @@ bool TranslateKeyboardEvent(const SDL_Event& event) {
         return false;
     }
     switch (event.type) {
-    case SDL_SYSWMEVENT:
-        return event.syswm.msg != nullptr && TranslateXEvent(*event.syswm.msg, event.syswm.timestamp);
-    case SDL_KEYDOWN:
-        return TranslateKeyDown(event.key, pressKeyCode, pressWindow, afterFocusGain);
-    case SDL_KEYUP:
-        return TranslateKeyUp(event.key);
-    default:
-        return false;
+    case SDL_SYSWMEVENT: return event.syswm.msg != nullptr && TranslateXEvent(*event.syswm.msg, event.syswm.timestamp);
+    case SDL_KEYDOWN: return TranslateKeyDown(event.key, pressKeyCode, pressWindow, afterFocusGain);
+    case SDL_KEYUP: return TranslateKeyUp(event.key);
+    default: return false;
     }
 }
 
-void NoteKeyboardFocusGained() {
-    xKeyboard.afterFocusGain = true;
-}
+void NoteKeyboardFocusGained() { xKeyboard.afterFocusGain = true; }

@@ -28,8 +28,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
     // Every activation message carries the window's present minimised state, so
     // a focus change that arrives after the window was minimised keeps it so.
     switch (change.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        return PostToQueue(window, WM_CLOSE, 0, 0, change.timestamp);
+    case SDL_WINDOWEVENT_CLOSE: return PostToQueue(window, WM_CLOSE, 0, 0, change.timestamp);
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
         window->minimised = true;
@@ -58,8 +57,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
         window->reportedWidth = change.data1;
         window->reportedHeight = change.data2;
         return PostToQueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(change.data1, change.data2), change.timestamp);
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -76,23 +74,19 @@ bool TranslateSdlEvent(const SDL_Event& event) {
         PlatformWindow* window = AnyLiveWindow();
         return window != nullptr && PostToQueue(window, WM_CLOSE, 0, 0, event.quit.timestamp);
     }
-    case SDL_WINDOWEVENT:
-        return TranslateWindowEvent(event.window);
+    case SDL_WINDOWEVENT: return TranslateWindowEvent(event.window);
     case SDL_SYSWMEVENT:
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return keyMessage;
+    case SDL_KEYUP: return keyMessage;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return TranslateButton(event.button);
+    case SDL_MOUSEBUTTONUP: return TranslateButton(event.button);
     case SDL_MOUSEMOTION: {
         PlatformWindow* window = WindowOfSdlId(event.motion.windowID);
         if (window != nullptr) NotePointerMotion(window, event.motion.xrel, event.motion.yrel);
         return window != nullptr &&
                PostToQueue(window, WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y), event.motion.timestamp);
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -133,6 +127,4 @@ void FillEmptyQueue() {
     }
 }
 
-DWORD QuitMessageTime() {
-    return (DWORD)SDL_GetTicks64();
-}
+DWORD QuitMessageTime() { return (DWORD)SDL_GetTicks64(); }

@@ -23,9 +23,7 @@ const int programSocket = 0;
 const char restoredAnswer = 'r';
 
 // X connection losses end only the restore, not with a word from Xlib.
-int EndQuietly(Display*) {
-    _exit(0);
-}
+int EndQuietly(Display*) { _exit(0); }
 
 void PutBack(const char* displayName, const ScreenMode& user) {
     XSetIOErrorHandler(EndQuietly);
@@ -67,8 +65,7 @@ int main(int argumentCount, char** arguments) {
             } else if (line == "restore") {
                 if (keeping) PutBack(displayName, user);
                 keeping = false;
-                while (write(programSocket, &restoredAnswer, 1) < 0 && errno == EINTR) {
-                }
+                while (write(programSocket, &restoredAnswer, 1) < 0 && errno == EINTR) {}
             }
         }
     }

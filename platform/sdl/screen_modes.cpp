@@ -9,14 +9,22 @@ namespace {
 
 // The root window property that keeps the user's mode, and its fields.
 const char keptModeProperty[] = "VELKARIN_USERS_MODE";
-enum KeptField { keptOutput, keptCrtc, keptMode, keptWidth, keptHeight, keptWidthMm, keptHeightMm, keptSetWidth,
-                 keptSetHeight, keptFieldCount };
+enum KeptField {
+    keptOutput,
+    keptCrtc,
+    keptMode,
+    keptWidth,
+    keptHeight,
+    keptWidthMm,
+    keptHeightMm,
+    keptSetWidth,
+    keptSetHeight,
+    keptFieldCount
+};
 
 // A RandR request on a mode or CRTC that has gone meanwhile fails with an X
 // error, which must not end the program: errors are absorbed around our requests.
-int IgnoreError(Display*, XErrorEvent*) {
-    return 0;
-}
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 class AbsorbedErrors {
 public:
@@ -99,8 +107,8 @@ bool ShowScreenMode(Display* display, const ScreenMode& mode) {
         XRRSetCrtcConfig(display, resources, mode.crtc, CurrentTime, 0, 0, None, crtc->rotation, nullptr, 0);
         XRRSetScreenSize(display, root, mode.width, mode.height, mode.widthMm, mode.heightMm);
         RROutput output = mode.output;
-        shown = XRRSetCrtcConfig(display, resources, mode.crtc, CurrentTime, 0, 0, mode.mode, crtc->rotation, &output,
-                                 1);
+        shown =
+            XRRSetCrtcConfig(display, resources, mode.crtc, CurrentTime, 0, 0, mode.mode, crtc->rotation, &output, 1);
         XUngrabServer(display);
         XRRFreeCrtcInfo(crtc);
     }
@@ -121,8 +129,8 @@ bool ReadKeptUsersMode(Display* display, ScreenMode* user, int* setWidth, int* s
     if (found) {
         const long* fields = reinterpret_cast<const long*>(data);
         *user = ScreenMode{(unsigned long)fields[keptOutput], (unsigned long)fields[keptCrtc],
-                           (unsigned long)fields[keptMode],  (int)fields[keptWidth],
-                           (int)fields[keptHeight],          (int)fields[keptWidthMm],
+                           (unsigned long)fields[keptMode],   (int)fields[keptWidth],
+                           (int)fields[keptHeight],           (int)fields[keptWidthMm],
                            (int)fields[keptHeightMm]};
         *setWidth = (int)fields[keptSetWidth];
         *setHeight = (int)fields[keptSetHeight];
@@ -132,9 +140,8 @@ bool ReadKeptUsersMode(Display* display, ScreenMode* user, int* setWidth, int* s
 }
 
 void KeepUsersMode(Display* display, const ScreenMode& user, int setWidth, int setHeight) {
-    long fields[keptFieldCount] = {(long)user.output, (long)user.crtc,     (long)user.mode,
-                                   user.width,        user.height,         user.widthMm,
-                                   user.heightMm,     setWidth,            setHeight};
+    long fields[keptFieldCount] = {(long)user.output, (long)user.crtc, (long)user.mode, user.width, user.height,
+                                   user.widthMm,      user.heightMm,   setWidth,        setHeight};
     XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, keptModeProperty, False), XA_INTEGER, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(fields), keptFieldCount);
     XFlush(display);

@@ -50,7 +50,7 @@ struct PlatformWindow {
     int reportedHeight;
     unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
     bool coversByItself;    // a fullscreen popup kept from a manager that would frame it
-    bool drawsGl;  // made with a GL visual; false where the screen has none
+    bool drawsGl;           // made with a GL visual; false where the screen has none
     PlatformDeviceContext deviceContext;
 };
 

@@ -130,13 +130,9 @@ PlatformWindow* AnyLiveWindow() {
     return nullptr;
 }
 
-void NoteFocusWindow(PlatformWindow* window) {
-    windowState.focusWindow = window;
-}
+void NoteFocusWindow(PlatformWindow* window) { windowState.focusWindow = window; }
 
-bool WindowLives(HWND window) {
-    return WindowOfHandle(window) != nullptr;
-}
+bool WindowLives(HWND window) { return WindowOfHandle(window) != nullptr; }
 
 bool ClassHasWindows(int classIndex) {
     for (const PlatformWindow& window : windowState.windows)
@@ -144,9 +140,7 @@ bool ClassHasWindows(int classIndex) {
     return false;
 }
 
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    return AddWindowClass(windowClass);
-}
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) { return AddWindowClass(windowClass); }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     return RemoveWindowClass(className, instance) ? TRUE : FALSE;
@@ -158,8 +152,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
     return rect != nullptr;
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height,
-                     HWND, HMENU, HINSTANCE instance, LPVOID) {
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND,
+                     HMENU, HINSTANCE instance, LPVOID) {
     int classIndex = ClassIndexOf(className, instance);
     if (classIndex < 0) return nullptr;
     PlatformWindow* window = nullptr;
@@ -282,9 +276,7 @@ HWND SetFocus(HWND handle) {
     return previous;
 }
 
-HWND GetFocus(void) {
-    return windowState.focusWindow;
-}
+HWND GetFocus(void) { return windowState.focusWindow; }
 
 BOOL GetClientRect(HWND handle, RECT* rect) {
     PlatformWindow* window = WindowOfHandle(handle);

@@ -56,17 +56,12 @@ bool MakeCanvasContext() {
 }  // namespace
 
 // Waits for the next animation frame: the browser presents what was drawn.
-EM_JS(void, WebWaitForNextFrame, (), {
-    Asyncify.handleSleep(function(wakeUp) { VelkarinLayer.waitForFrame(wakeUp); });
-});
+EM_JS(void, WebWaitForNextFrame, (),
+      { Asyncify.handleSleep(function(wakeUp) { VelkarinLayer.waitForFrame(wakeUp); }); });
 
-bool WebGlContextLost() {
-    return contextState.lost;
-}
+bool WebGlContextLost() { return contextState.lost; }
 
-void NoteWebGlContextLost() {
-    contextState.lost = true;
-}
+void NoteWebGlContextLost() { contextState.lost = true; }
 
 HDC GetDC(HWND window) {
     PlatformWindow* target = WindowOfHandle(window);

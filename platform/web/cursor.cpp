@@ -29,13 +29,9 @@ EM_JS(void, WebTakePointerMotion, (int* x, int* y), {
     HEAP32[y >> 2] = motion.y;
 });
 
-void ShowPageCursor() {
-    WebSetCursorHidden(cursorState.displayCount < 0 ? 1 : 0);
-}
+void ShowPageCursor() { WebSetCursorHidden(cursorState.displayCount < 0 ? 1 : 0); }
 
-HCURSOR LoadCursorA(HINSTANCE, LPCSTR) {
-    return &stockCursor;
-}
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR) { return &stockCursor; }
 
 int ShowCursor(BOOL show) {
     bool wasShown = cursorState.displayCount >= 0;

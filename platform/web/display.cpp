@@ -14,9 +14,8 @@ DisplayState displayState;
 }  // namespace
 
 // Waits for the browser's answer to the fullscreen request: 1 granted, 0 refused.
-EM_JS(int, WebRequestFullscreen, (), {
-    return Asyncify.handleSleep(function(wakeUp) { VelkarinLayer.requestFullscreen(wakeUp); });
-});
+EM_JS(int, WebRequestFullscreen, (),
+      { return Asyncify.handleSleep(function(wakeUp) { VelkarinLayer.requestFullscreen(wakeUp); }); });
 
 EM_JS(void, WebLeaveFullscreen, (), { VelkarinLayer.leaveFullscreen(); });
 

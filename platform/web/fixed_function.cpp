@@ -277,9 +277,7 @@ GLuint CompileShader(GLenum kind, const char* source) {
     return shader;
 }
 
-MatrixStack& CurrentStack() {
-    return state.matrixMode == GL_PROJECTION ? state.projection : state.modelview;
-}
+MatrixStack& CurrentStack() { return state.matrixMode == GL_PROJECTION ? state.projection : state.modelview; }
 
 Matrix& CurrentMatrix() {
     MatrixStack& stack = CurrentStack();
@@ -328,9 +326,8 @@ void NormalMatrixOf(const Matrix& modelview, float normalMatrix[9]) {
     float a = m[0], b = m[4], c = m[8];
     float d = m[1], e = m[5], f = m[9];
     float g = m[2], h = m[6], i = m[10];
-    float cofactors[9] = {e * i - f * h, -(d * i - f * g), d * h - e * g,
-                          -(b * i - c * h), a * i - c * g, -(a * h - b * g),
-                          b * f - c * e, -(a * f - c * d), a * e - b * d};
+    float cofactors[9] = {e * i - f * h,    -(d * i - f * g), d * h - e * g,    -(b * i - c * h), a * i - c * g,
+                          -(a * h - b * g), b * f - c * e,    -(a * f - c * d), a * e - b * d};
     float determinant = a * cofactors[0] + b * cofactors[1] + c * cofactors[2];
     if (determinant == 0.0f) determinant = 1.0f;
     // Column-major: column j holds the cofactors of row j, over the determinant.
@@ -354,8 +351,8 @@ void LoadUniforms() {
         float ambient[3];
         float diffuse[3];
         for (int channel = 0; channel < 3; ++channel) {
-            ambient[channel] = state.materialEmission[channel] +
-                               state.materialAmbient[channel] * state.modelAmbient[channel];
+            ambient[channel] =
+                state.materialEmission[channel] + state.materialAmbient[channel] * state.modelAmbient[channel];
             diffuse[channel] = 0.0f;
             if (state.light0) {
                 ambient[channel] += state.materialAmbient[channel] * state.lightAmbient[channel];
@@ -369,8 +366,9 @@ void LoadUniforms() {
     emscripten_glUniform1i(places.texturing, state.texturing ? 1 : 0);
     int fogMode = fogOff;
     if (state.fog)
-        fogMode = state.fogMode == GL_LINEAR ? fogLinear : state.fogMode == GL_EXP2 ? fogExponentialSquared
-                                                                                      : fogExponential;
+        fogMode = state.fogMode == GL_LINEAR ? fogLinear
+                  : state.fogMode == GL_EXP2 ? fogExponentialSquared
+                                             : fogExponential;
     emscripten_glUniform1i(places.fogMode, fogMode);
     if (fogMode != fogOff) {
         emscripten_glUniform3fv(places.fogColour, 1, state.fogColour);
@@ -457,13 +455,9 @@ DisplayList* ListOfName(GLuint name) {
     return list.reserved ? &list : nullptr;
 }
 
-void Record(const ListCommand& command) {
-    state.lists[state.compilingList].commands.push_back(command);
-}
+void Record(const ListCommand& command) { state.lists[state.compilingList].commands.push_back(command); }
 
-bool Compiling() {
-    return state.compilingList != 0;
-}
+bool Compiling() { return state.compilingList != 0; }
 
 void ReleaseList(DisplayList& list) {
     // The lists' buffer is emptied once no list has geometry in it.
@@ -489,21 +483,11 @@ void ReplayList(const DisplayList& list, int nesting) {
         case ListOp::Rotate:
             MultiplyCurrent(RotationMatrix(command.values[0], command.values[1], command.values[2], command.values[3]));
             break;
-        case ListOp::PushMatrix:
-            glPushMatrix();
-            break;
-        case ListOp::PopMatrix:
-            glPopMatrix();
-            break;
-        case ListOp::LoadIdentity:
-            CurrentMatrix() = IdentityMatrix();
-            break;
-        case ListOp::Colour:
-            CopyVector(state.colour, command.values, 4);
-            break;
-        case ListOp::CallList:
-            CallListByName((GLuint)command.first, nesting + 1);
-            break;
+        case ListOp::PushMatrix: glPushMatrix(); break;
+        case ListOp::PopMatrix: glPopMatrix(); break;
+        case ListOp::LoadIdentity: CurrentMatrix() = IdentityMatrix(); break;
+        case ListOp::Colour: CopyVector(state.colour, command.values, 4); break;
+        case ListOp::CallList: CallListByName((GLuint)command.first, nesting + 1); break;
         }
     }
 }
@@ -561,8 +545,7 @@ bool SetCapability(GLenum capability, bool on) {
     case GL_BLEND:
     case GL_CULL_FACE:
     case GL_SCISSOR_TEST:
-    case GL_DITHER:
-        return false;
+    case GL_DITHER: return false;
     default:
         // Nothing else of GL 1.1 is drawn here; other switches change nothing.
         return true;
@@ -628,9 +611,7 @@ bool FixedFunctionStart() {
     return true;
 }
 
-void FixedFunctionSetCurrent(bool current) {
-    state.current = current && state.started;
-}
+void FixedFunctionSetCurrent(bool current) { state.current = current && state.started; }
 
 void FixedFunctionRelease() {
     if (!state.started) return;
@@ -756,17 +737,11 @@ void glEnd(void) {
     DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
 }
 
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    AddVertex(x, y, z);
-}
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { AddVertex(x, y, z); }
 
-void glVertex2f(GLfloat x, GLfloat y) {
-    AddVertex(x, y, 0.0f);
-}
+void glVertex2f(GLfloat x, GLfloat y) { AddVertex(x, y, 0.0f); }
 
-void glVertex2i(GLint x, GLint y) {
-    AddVertex((float)x, (float)y, 0.0f);
-}
+void glVertex2i(GLint x, GLint y) { AddVertex((float)x, (float)y, 0.0f); }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
     state.normal[0] = x;
@@ -779,13 +754,9 @@ void glTexCoord2f(GLfloat s, GLfloat t) {
     state.texCoord[1] = t;
 }
 
-void glColor3f(GLfloat red, GLfloat green, GLfloat blue) {
-    SetColour(red, green, blue, 1.0f);
-}
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { SetColour(red, green, blue, 1.0f); }
 
-void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
-    SetColour(red, green, blue, alpha);
-}
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) { SetColour(red, green, blue, alpha); }
 
 // Display lists.
 
@@ -846,9 +817,7 @@ void glCallList(GLuint list) {
     CallListByName(list, 0);
 }
 
-void glListBase(GLuint base) {
-    state.listBase = base;
-}
+void glListBase(GLuint base) { state.listBase = base; }
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
     for (GLsizei index = 0; index < n; ++index) {
@@ -897,8 +866,8 @@ void glLightfv(GLenum light, GLenum parameter, const GLfloat* values) {
         // Kept in eye coordinates: carried through the modelview of this call.
         const Matrix& m = state.modelview.entries[state.modelview.depth];
         for (int row = 0; row < 4; ++row)
-            state.lightPosition[row] = m.m[row] * values[0] + m.m[4 + row] * values[1] + m.m[8 + row] * values[2] +
-                                       m.m[12 + row] * values[3];
+            state.lightPosition[row] =
+                m.m[row] * values[0] + m.m[4 + row] * values[1] + m.m[8 + row] * values[2] + m.m[12 + row] * values[3];
         break;
     }
     default: break;

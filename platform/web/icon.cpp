@@ -7,6 +7,4 @@ PlatformIcon stockIcon = {nullptr};
 
 }  // namespace
 
-HICON LoadIconA(HINSTANCE, LPCSTR) {
-    return &stockIcon;
-}
+HICON LoadIconA(HINSTANCE, LPCSTR) { return &stockIcon; }

@@ -7,9 +7,8 @@
 
 // Waits for the answer in the page's dialog (layer.js): the button pressed.
 EM_JS(int, WebAskInDialog, (const char* caption, const char* text, unsigned int flags), {
-    return Asyncify.handleSleep(function(wakeUp) {
-        VelkarinLayer.askInDialog(UTF8ToString(caption), UTF8ToString(text), flags, wakeUp);
-    });
+    return Asyncify.handleSleep(
+        function(wakeUp) { VelkarinLayer.askInDialog(UTF8ToString(caption), UTF8ToString(text), flags, wakeUp); });
 });
 
 // Every box of the program has no owner window, so none is looked at.

@@ -51,6 +51,7 @@ struct NamedKey {
     BYTE virtualKey;
 };
 
+// clang-format off
 const NamedKey keyCodes[] = {
     {"KeyA", 'A'}, {"KeyB", 'B'}, {"KeyC", 'C'}, {"KeyD", 'D'}, {"KeyE", 'E'}, {"KeyF", 'F'}, {"KeyG", 'G'},
     {"KeyH", 'H'}, {"KeyI", 'I'}, {"KeyJ", 'J'}, {"KeyK", 'K'}, {"KeyL", 'L'}, {"KeyM", 'M'}, {"KeyN", 'N'},
@@ -76,15 +77,12 @@ const NamedKey keyCodes[] = {
     {"Period", VK_OEM_PERIOD}, {"Slash", VK_OEM_2}, {"Backquote", VK_OEM_3}, {"BracketLeft", VK_OEM_4},
     {"Backslash", VK_OEM_5}, {"BracketRight", VK_OEM_6}, {"Quote", VK_OEM_7},
 };
+// clang-format on
 
-bool IsLetterKey(const char* keyName) {
-    return std::strncmp(keyName, "Key", 3) == 0;
-}
+bool IsLetterKey(const char* keyName) { return std::strncmp(keyName, "Key", 3) == 0; }
 
 // The window that takes input: the one the canvas shows.
-PlatformWindow* InputWindow() {
-    return ShownWindow();
-}
+PlatformWindow* InputWindow() { return ShownWindow(); }
 
 bool TranslateKey(const PageEvent& event) {
     PlatformWindow* window = InputWindow();
@@ -163,9 +161,8 @@ EM_JS(int, WebTakeEvent, (int* fields, char* keyName, int keyNameSize), {
 EM_JS(int, WebPageHidden, (), { return document.hidden ? 1 : 0; });
 
 // Waits until the page is shown again.
-EM_JS(void, WebWaitUntilVisible, (), {
-    Asyncify.handleSleep(function(wakeUp) { VelkarinLayer.waitUntilVisible(wakeUp); });
-});
+EM_JS(void, WebWaitUntilVisible, (),
+      { Asyncify.handleSleep(function(wakeUp) { VelkarinLayer.waitUntilVisible(wakeUp); }); });
 
 BYTE VirtualKeyOfKey(const char* keyName, int layoutLetter) {
     if (IsLetterKey(keyName) && layoutLetter >= 'A' && layoutLetter <= 'Z') return (BYTE)layoutLetter;
@@ -194,13 +191,9 @@ void FillEmptyQueue() {
     }
 }
 
-DWORD QuitMessageTime() {
-    return timeGetTime();
-}
+DWORD QuitMessageTime() { return timeGetTime(); }
 
-bool WindowLives(HWND window) {
-    return WindowOfHandle(window) != nullptr;
-}
+bool WindowLives(HWND window) { return WindowOfHandle(window) != nullptr; }
 
 LRESULT SendToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     PlatformWindow* window = WindowOfHandle(handle);

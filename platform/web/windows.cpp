@@ -30,9 +30,8 @@ void ShowOnCanvas(PlatformWindow* window) {
 // The page's title is the window's.
 EM_JS(void, WebSetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
 
-EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height), {
-    VelkarinLayer.showWindow(!!visible, width, height);
-});
+EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height),
+      { VelkarinLayer.showWindow(!!visible, width, height); });
 
 PlatformWindow* const liveWindowSlots = windowState.windows;
 
@@ -42,9 +41,7 @@ PlatformWindow* WindowOfHandle(HWND window) {
     return nullptr;
 }
 
-PlatformWindow* ShownWindow() {
-    return windowState.shownWindow;
-}
+PlatformWindow* ShownWindow() { return windowState.shownWindow; }
 
 bool ClassHasWindows(int classIndex) {
     for (const PlatformWindow& window : windowState.windows)
@@ -52,9 +49,7 @@ bool ClassHasWindows(int classIndex) {
     return false;
 }
 
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
-    return AddWindowClass(windowClass);
-}
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) { return AddWindowClass(windowClass); }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     return RemoveWindowClass(className, instance) ? TRUE : FALSE;
@@ -143,9 +138,7 @@ HWND SetFocus(HWND handle) {
     return previous;
 }
 
-HWND GetFocus(void) {
-    return windowState.focusWindow;
-}
+HWND GetFocus(void) { return windowState.focusWindow; }
 
 BOOL GetClientRect(HWND handle, RECT* rect) {
     PlatformWindow* window = WindowOfHandle(handle);

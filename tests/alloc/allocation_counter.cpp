@@ -70,8 +70,8 @@ CounterState counter;
 thread_local bool insideRecord;
 
 // Libraries of the GL driver, by a part of their file name.
-const char* const driverLibraryNames[] = {"libGL", "libEGL", "libOpenGL", "libglapi", "libgallium", "_dri.so",
-                                          "libLLVM", "libgbm", "libdrm"};
+const char* const driverLibraryNames[] = {"libGL",   "libEGL",  "libOpenGL", "libglapi", "libgallium",
+                                          "_dri.so", "libLLVM", "libgbm",    "libdrm"};
 
 bool IsDriverLibrary(const char* path) {
     const char* file = std::strrchr(path, '/');
@@ -179,11 +179,12 @@ AllocationTally TallyAllocations() {
     AllocationTally tally = {};
     tally.ours = counter.ours;
     tally.glDriver = counter.driver;
-    for (int index = 0; index < counter.ourRecorded; ++index) tally.ourStacks.push_back(Describe(counter.ourRecords[index]));
+    for (int index = 0; index < counter.ourRecorded; ++index)
+        tally.ourStacks.push_back(Describe(counter.ourRecords[index]));
     for (int index = 0; index < counter.driverRecorded; ++index) {
         const DriverSite& site = counter.driverSites[index];
-        tally.driverSites.push_back(std::to_string(site.size) + " bytes in " + NameOf(site.innermost) + ", entered at " +
-                                    NameOf(site.entry) + " from " + NameOf(site.caller));
+        tally.driverSites.push_back(std::to_string(site.size) + " bytes in " + NameOf(site.innermost) +
+                                    ", entered at " + NameOf(site.entry) + " from " + NameOf(site.caller));
     }
     return tally;
 }

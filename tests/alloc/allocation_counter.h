@@ -19,8 +19,8 @@
 #include <vector>
 
 struct AllocationTally {
-    long ours;       // allocations with no GL driver function on the stack
-    long glDriver;   // allocations made inside the GL driver
+    long ours;      // allocations with no GL driver function on the stack
+    long glDriver;  // allocations made inside the GL driver
     // One line per allocation of ours (the first few): its size and symbolised stack.
     std::vector<std::string> ourStacks;
     // One line per driver allocation (the first few): its size, the driver

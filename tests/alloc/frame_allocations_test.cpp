@@ -44,9 +44,18 @@ enum class OurAllocation { mallocBlock, callocBlock, reallocBlock, newObject, ne
 
 void AllocateAsOurCodeWould(OurAllocation kind) {
     switch (kind) {
-    case OurAllocation::mallocBlock: keptBlock = std::malloc(24); std::free(keptBlock); break;
-    case OurAllocation::callocBlock: keptBlock = std::calloc(3, 8); std::free(keptBlock); break;
-    case OurAllocation::reallocBlock: keptBlock = std::realloc(nullptr, 24); std::free(keptBlock); break;
+    case OurAllocation::mallocBlock:
+        keptBlock = std::malloc(24);
+        std::free(keptBlock);
+        break;
+    case OurAllocation::callocBlock:
+        keptBlock = std::calloc(3, 8);
+        std::free(keptBlock);
+        break;
+    case OurAllocation::reallocBlock:
+        keptBlock = std::realloc(nullptr, 24);
+        std::free(keptBlock);
+        break;
     case OurAllocation::newObject: {
         int* object = new int(7);
         keptBlock = object;
@@ -120,8 +129,7 @@ TEST(AllocationCounter, DoesNotCountOtherThreads) {
     ASSERT_EQ(pthread_create(
                   &other, nullptr,
                   [](void*) -> void* {
-                      while (step.load() == 0) {
-                      }
+                      while (step.load() == 0) {}
                       AllocateAsOurCodeWould(OurAllocation::mallocBlock);
                       step = 2;
                       return nullptr;
@@ -130,8 +138,7 @@ TEST(AllocationCounter, DoesNotCountOtherThreads) {
               0);
     StartCountingAllocations();
     step = 1;
-    while (step.load() != 2) {
-    }
+    while (step.load() != 2) {}
     StopCountingAllocations();
     pthread_join(other, nullptr);
     EXPECT_EQ(TallyAllocations().ours, 0);
@@ -139,9 +146,22 @@ TEST(AllocationCounter, DoesNotCountOtherThreads) {
 
 // FormatFrameRate alone, no GL at all: nothing may allocate, whatever the value.
 TEST(SteadyFrameAllocations, FormatFrameRateAllocatesNothingForAnyValue) {
-    const double values[] = {0.0,    60.0,   59.94, 123.456, 1999.96, 9999.6, 10000.0, 333333.33, 0.05,
-                             0.099996, -75.0, 1e-30, 3.4e38,  std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+    const double values[] = {0.0,
+                             60.0,
+                             59.94,
+                             123.456,
+                             1999.96,
+                             9999.6,
+                             10000.0,
+                             333333.33,
+                             0.05,
+                             0.099996,
+                             -75.0,
+                             1e-30,
+                             3.4e38,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::denorm_min()};
     char text[20];
     StartCountingAllocations();
@@ -156,8 +176,8 @@ struct SteadyCase {
     const char* name;
     std::vector<WPARAM> heldKeys;
     bool leftButtonHeld;
-    bool minimised;      // the window is inactive: idle steps without drawing
-    bool pointerMoves;   // the pointer is moved away from home before every frame
+    bool minimised;     // the window is inactive: idle steps without drawing
+    bool pointerMoves;  // the pointer is moved away from home before every frame
 };
 
 void PrintTo(const SteadyCase& steadyCase, std::ostream* out) { *out << steadyCase.name; }
@@ -227,15 +247,14 @@ TEST_P(SteadyFrameAllocations, ComeOnlyFromTheDriver) {
         std::printf("  %s\n", tally.driverSites[line].c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeldKeys, SteadyFrameAllocations,
-    ::testing::Values(SteadyCase{"NothingHeld", {}, false, false, false},
-                      SteadyCase{"HelpAndEverySwitchHeldWhileFlying",
-                                 {'H', 'L', 'T', 'F', '2', VK_UP, VK_RIGHT, VK_NEXT, VK_SHIFT},
-                                 true,
-                                 false,
-                                 true},
-                      SteadyCase{"MinimisedWindow", {}, false, true, true}),
-    [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeldKeys, SteadyFrameAllocations,
+                         ::testing::Values(SteadyCase{"NothingHeld", {}, false, false, false},
+                                           SteadyCase{"HelpAndEverySwitchHeldWhileFlying",
+                                                      {'H', 'L', 'T', 'F', '2', VK_UP, VK_RIGHT, VK_NEXT, VK_SHIFT},
+                                                      true,
+                                                      false,
+                                                      true},
+                                           SteadyCase{"MinimisedWindow", {}, false, true, true}),
+                         [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

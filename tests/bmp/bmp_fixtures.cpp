@@ -138,16 +138,16 @@ std::vector<DecodeCase> DecodeCases() {
     // A 5 pixel wide picture: file rows of 15 bytes padded to 16 (the pad
     // bytes 0xCC must not show), output rows of 15.
     cases.push_back({"five_pixel_rows",
-                     BmFile(InfoHeader(5, 2, 24),
-                            {3,  2,  1,  13, 12, 11, 23, 22, 21, 33, 32, 31, 43, 42, 41, 0xCC,
-                             53, 52, 51, 63, 62, 61, 73, 72, 71, 83, 82, 81, 93, 92, 91, 0xCC}),
+                     BmFile(InfoHeader(5, 2, 24), {3,  2,  1,  13, 12, 11, 23, 22, 21, 33, 32, 31, 43, 42, 41, 0xCC,
+                                                   53, 52, 51, 63, 62, 61, 73, 72, 71, 83, 82, 81, 93, 92, 91, 0xCC}),
                      5,
                      2,
                      {1,  2,  3,  11, 12, 13, 21, 22, 23, 31, 32, 33, 41, 42, 43,
                       51, 52, 53, 61, 62, 63, 71, 72, 73, 81, 82, 83, 91, 92, 93}});
 
     // The last row may come without its padding.
-    cases.push_back({"last_row_unpadded", BmFile(InfoHeader(1, 2, 24), {1, 2, 3, 0, 4, 5, 6}), 1, 2, {3, 2, 1, 6, 5, 4}});
+    cases.push_back(
+        {"last_row_unpadded", BmFile(InfoHeader(1, 2, 24), {1, 2, 3, 0, 4, 5, 6}), 1, 2, {3, 2, 1, 6, 5, 4}});
 
     // Rows stored top row first (negative height) come out bottom row first.
     cases.push_back({"top_down_24_bit",
@@ -185,10 +185,8 @@ std::vector<DecodeCase> DecodeCases() {
     cases.push_back({"info_1_bit",
                      BmFile(Join({InfoHeader(10, 2, 1), Entry4(0, 0, 128), Entry4(255, 255, 0)}),
                             {0xB3, 0xBF, 0, 0, 0x40, 0x7F, 0, 0}),
-                     10,
-                     2,
-                     Join({yellow, navy, yellow, yellow, navy, navy, yellow, yellow, yellow, navy,  //
-                           navy, yellow, navy, navy, navy, navy, navy, navy, navy, yellow})});
+                     10, 2, Join({yellow, navy,   yellow, yellow, navy, navy, yellow, yellow, yellow, navy,  //
+                                  navy,   yellow, navy,   navy,   navy, navy, navy,   navy,   navy,   yellow})});
 
     // 4 bits, 3 pixels wide: high nibble first, the unused low nibble ignored.
     cases.push_back({"info_4_bit",
@@ -238,9 +236,7 @@ std::vector<DecodeCase> DecodeCases() {
     cases.push_back({"rle8_runs_delta_end_of_line",
                      BmFile(Join({InfoHeader(4, 3, 8, compressionRle8, 4), RunLengthTable()}),
                             {3, 1, 0, 0, 0, 3, 2, 3, 0, 0, 0, 0, 0, 2, 2, 0, 2, 2, 0, 1}),
-                     4,
-                     3,
-                     Join({red, red, red, black, green, blue, white, black, black, black, green, green})});
+                     4, 3, Join({red, red, red, black, green, blue, white, black, black, black, green, green})});
 
     // RLE4, 5 x 3: an encoded run alternating two nibbles; a literal run of 5
     // (3 bytes, one pad byte); a delta to (3, 2) and a run of 2, end.
@@ -248,28 +244,30 @@ std::vector<DecodeCase> DecodeCases() {
                      BmFile(Join({InfoHeader(5, 3, 4, compressionRle4, 3), Entry4(255, 255, 255), Entry4(255, 0, 0),
                                   Entry4(0, 255, 0)}),
                             {5, 0x12, 0, 0, 0, 5, 0x21, 0x02, 0x10, 0x00, 0, 0, 0, 2, 3, 0, 2, 0x11, 0, 1}),
-                     5,
-                     3,
-                     Join({red, green, red, green, red,  //
+                     5, 3,
+                     Join({red, green, red, green, red,    //
                            green, red, white, green, red,  //
                            black, black, black, red, red})});
 
     // A run longer than the row is cut at the row's end.
-    cases.push_back({"rle8_run_past_row_end",
-                     BmFile(Join({InfoHeader(2, 2, 8, compressionRle8, 4), RunLengthTable()}), {7, 3, 0, 0, 1, 2, 0, 1}),
-                     2,
-                     2,
-                     {0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 0, 0}});
+    cases.push_back(
+        {"rle8_run_past_row_end",
+         BmFile(Join({InfoHeader(2, 2, 8, compressionRle8, 4), RunLengthTable()}), {7, 3, 0, 0, 1, 2, 0, 1}),
+         2,
+         2,
+         {0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 0, 0}});
 
     // A bare info header without "BM": the pixels follow the header.
-    cases.push_back({"bare_info_24_bit", Join({InfoHeader(2, 1, 24), {0, 0, 255, 255, 0, 0, 0, 0}}), 2, 1, {255, 0, 0, 0, 0, 255}});
+    cases.push_back(
+        {"bare_info_24_bit", Join({InfoHeader(2, 1, 24), {0, 0, 255, 255, 0, 0, 0, 0}}), 2, 1, {255, 0, 0, 0, 0, 255}});
 
     // A bare header with a colour table: the pixels follow the table.
-    cases.push_back({"bare_info_8_bit_table",
-                     Join({InfoHeader(3, 1, 8, compressionNone, 2), Entry4(255, 0, 0), Entry4(0, 0, 255), {1, 0, 1, 0}}),
-                     3,
-                     1,
-                     {0, 0, 255, 255, 0, 0, 0, 0, 255}});
+    cases.push_back(
+        {"bare_info_8_bit_table",
+         Join({InfoHeader(3, 1, 8, compressionNone, 2), Entry4(255, 0, 0), Entry4(0, 0, 255), {1, 0, 1, 0}}),
+         3,
+         1,
+         {0, 0, 255, 255, 0, 0, 0, 0, 255}});
 
     // A bare core header with its 2-entry table of 3-byte entries.
     cases.push_back({"bare_core_1_bit",
@@ -279,36 +277,45 @@ std::vector<DecodeCase> DecodeCases() {
                      {200, 210, 220, 10, 20, 30, 200, 210, 220}});
 
     // Only the low 16 bits of colours-used count: 0x10002 is a 2-entry table.
-    cases.push_back({"colours_used_low_16_bits",
-                     Join({InfoHeader(2, 1, 8, compressionNone, 0x10002), Entry4(255, 0, 0), Entry4(0, 255, 0), {0, 1, 0, 0}}),
-                     2,
-                     1,
-                     {255, 0, 0, 0, 255, 0}});
+    cases.push_back(
+        {"colours_used_low_16_bits",
+         Join({InfoHeader(2, 1, 8, compressionNone, 0x10002), Entry4(255, 0, 0), Entry4(0, 255, 0), {0, 1, 0, 0}}),
+         2,
+         1,
+         {255, 0, 0, 0, 255, 0}});
 
     // Colours-used larger than 1 bit can index: the pixels still follow the
     // whole table of 4 entries.
     cases.push_back({"colours_used_past_depth",
-                     Join({InfoHeader(2, 1, 1, compressionNone, 4), Entry4(255, 0, 0), Entry4(0, 255, 0), Entry4(1, 2, 3),
-                           Entry4(4, 5, 6), {0x40, 0, 0, 0}}),
+                     Join({InfoHeader(2, 1, 1, compressionNone, 4),
+                           Entry4(255, 0, 0),
+                           Entry4(0, 255, 0),
+                           Entry4(1, 2, 3),
+                           Entry4(4, 5, 6),
+                           {0x40, 0, 0, 0}}),
                      2,
                      1,
                      {255, 0, 0, 0, 255, 0}});
 
     // "BM" with a pixel offset past the colour table: the gap is skipped.
     cases.push_back({"pixel_offset_past_table",
-                     BmFileAt(14 + 40 + 8 + 10, Join({InfoHeader(2, 1, 8, compressionNone, 2), Entry4(255, 0, 0),
-                                                      Entry4(0, 0, 255), Repeat(0xEE, 10), {1, 0, 0, 0}})),
+                     BmFileAt(14 + 40 + 8 + 10, Join({InfoHeader(2, 1, 8, compressionNone, 2),
+                                                      Entry4(255, 0, 0),
+                                                      Entry4(0, 0, 255),
+                                                      Repeat(0xEE, 10),
+                                                      {1, 0, 0, 0}})),
                      2,
                      1,
                      {0, 0, 255, 255, 0, 0}});
 
     // A declared 256-entry table cut off by the pixel offset after 2 entries:
     // only those 2 are colours, index 5 is black.
-    cases.push_back({"table_cut_by_pixel_offset",
-                     BmFileAt(14 + 40 + 8, Join({InfoHeader(3, 1, 8), Entry4(255, 0, 0), Entry4(0, 0, 255), {0, 1, 5, 0}})),
-                     3,
-                     1,
-                     {255, 0, 0, 0, 0, 255, 0, 0, 0}});
+    cases.push_back(
+        {"table_cut_by_pixel_offset",
+         BmFileAt(14 + 40 + 8, Join({InfoHeader(3, 1, 8), Entry4(255, 0, 0), Entry4(0, 0, 255), {0, 1, 5, 0}})),
+         3,
+         1,
+         {255, 0, 0, 0, 0, 255, 0, 0, 0}});
 
     return cases;
 }
@@ -341,12 +348,17 @@ std::vector<ReportCase> ReportCases() {
     // Depths and compressions not converted.
     cases.push_back({"depth_2", BmFile(InfoHeader(4, 4, 2), pixels24), conversionErrorReport});
     cases.push_back({"depth_0", BmFile(InfoHeader(4, 4, 0), pixels24), conversionErrorReport});
-    cases.push_back({"jpeg_compression", BmFile(InfoHeader(4, 4, 24, compressionJpeg), pixels24), conversionErrorReport});
-    cases.push_back({"rle8_at_24_bits", BmFile(InfoHeader(4, 4, 24, compressionRle8), pixels24), conversionErrorReport});
+    cases.push_back(
+        {"jpeg_compression", BmFile(InfoHeader(4, 4, 24, compressionJpeg), pixels24), conversionErrorReport});
+    cases.push_back(
+        {"rle8_at_24_bits", BmFile(InfoHeader(4, 4, 24, compressionRle8), pixels24), conversionErrorReport});
     cases.push_back({"rle4_at_8_bits", BmFile(InfoHeader(4, 4, 8, compressionRle4), pixels24), conversionErrorReport});
-    cases.push_back({"bit_fields_at_24_bits", BmFile(Join({InfoHeader(4, 4, 24, compressionBitFields), Masks(0xFF, 0xFF00, 0xFF0000)}), pixels24),
-                     conversionErrorReport});
-    cases.push_back({"rle8_top_down", BmFile(Join({InfoHeader(2, -2, 8, compressionRle8, 4), RunLengthTable()}), {0, 1}),
+    cases.push_back(
+        {"bit_fields_at_24_bits",
+         BmFile(Join({InfoHeader(4, 4, 24, compressionBitFields), Masks(0xFF, 0xFF00, 0xFF0000)}), pixels24),
+         conversionErrorReport});
+    cases.push_back({"rle8_top_down",
+                     BmFile(Join({InfoHeader(2, -2, 8, compressionRle8, 4), RunLengthTable()}), {0, 1}),
                      conversionErrorReport});
 
     // Pixel data cut short, or not where the file says.
@@ -357,15 +369,16 @@ std::vector<ReportCase> ReportCases() {
     cases.push_back({"pixel_offset_inside_header", BmFileAt(20, Join({InfoHeader(2, 2, 24), Repeat(0x80, 16)})),
                      conversionErrorReport});
     cases.push_back({"pixel_offset_inside_masks",
-                     BmFileAt(14 + 40 + 4, Join({InfoHeader(2, 2, 16, compressionBitFields), Masks(0xF800, 0x07E0, 0x001F),
-                                                 Repeat(0x80, 16)})),
+                     BmFileAt(14 + 40 + 4, Join({InfoHeader(2, 2, 16, compressionBitFields),
+                                                 Masks(0xF800, 0x07E0, 0x001F), Repeat(0x80, 16)})),
                      conversionErrorReport});
     cases.push_back({"bare_table_past_end", Join({InfoHeader(2, 2, 8), Repeat(0x40, 40)}), conversionErrorReport});
-    cases.push_back({"bit_field_masks_cut_short", Join({InfoHeader(1, 1, 16, compressionBitFields), {0x00, 0xF8, 0, 0}}),
-                     conversionErrorReport});
-    cases.push_back({"bit_field_mask_not_one_run",
-                     BmFile(Join({InfoHeader(2, 1, 16, compressionBitFields), Masks(0xF00F, 0x07E0, 0x001F)}), {0, 0, 0, 0}),
-                     conversionErrorReport});
+    cases.push_back({"bit_field_masks_cut_short",
+                     Join({InfoHeader(1, 1, 16, compressionBitFields), {0x00, 0xF8, 0, 0}}), conversionErrorReport});
+    cases.push_back(
+        {"bit_field_mask_not_one_run",
+         BmFile(Join({InfoHeader(2, 1, 16, compressionBitFields), Masks(0xF00F, 0x07E0, 0x001F)}), {0, 0, 0, 0}),
+         conversionErrorReport});
 
     // Run-length data that ends before its end-of-bitmap escape or inside a record.
     Bytes rleHeader = Join({InfoHeader(4, 2, 8, compressionRle8, 4), RunLengthTable()});

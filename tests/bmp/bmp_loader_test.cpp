@@ -65,8 +65,8 @@ void ExpectPixels(const RgbImage* image, const Bytes& expected) {
         const uint8_t* want = expected.data() + 3 * i;
         if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
             ADD_FAILURE() << "pixel x=" << i % image->width << " row=" << i / image->width << " (bottom first): got "
-                          << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " want " << int(want[0])
-                          << "," << int(want[1]) << "," << int(want[2]);
+                          << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " want " << int(want[0]) << ","
+                          << int(want[1]) << "," << int(want[2]);
             return;
         }
     }
@@ -140,8 +140,7 @@ const NotAFileCase notAFileCases[] = {
     {"Directory", [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0 ? path : ""; }},
     {"Fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0 ? path : ""; }},
     {"EndlessDevice", [](const std::string&) { return std::string("/dev/zero"); }},
-    {"LinkToADevice",
-     [](const std::string& path) { return symlink("/dev/urandom", path.c_str()) == 0 ? path : ""; }},
+    {"LinkToADevice", [](const std::string& path) { return symlink("/dev/urandom", path.c_str()) == 0 ? path : ""; }},
 };
 
 class NotARegularFile : public testing::TestWithParam<NotAFileCase> {};

@@ -133,7 +133,8 @@ TEST(FontPicture, EveryPrintableGlyphInItsCellAndTheRestBlack) {
                 EXPECT_GE(brightest, 150);
             EXPECT_EQ(ColumnsInk(*font, glyph, inkColumns, cellSide - 1), 0);
         }
-        for (int glyph = 96 + 128 * set; glyph < 128 + 128 * set; glyph++) EXPECT_EQ(GlyphInk(*font, glyph), 0) << glyph;
+        for (int glyph = 96 + 128 * set; glyph < 128 + 128 * set; glyph++)
+            EXPECT_EQ(GlyphInk(*font, glyph), 0) << glyph;
     }
 }
 

@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
     }
     std::string directory = argv[1];
     int written = 0;
-    for (const DecodeCase& fixture : DecodeCases()) written += WriteFileBytes(directory + "/" + fixture.name + ".bmp", fixture.file);
-    for (const ReportCase& fixture : ReportCases()) written += WriteFileBytes(directory + "/" + fixture.name + ".bmp", fixture.file);
+    for (const DecodeCase& fixture : DecodeCases())
+        written += WriteFileBytes(directory + "/" + fixture.name + ".bmp", fixture.file);
+    for (const ReportCase& fixture : ReportCases())
+        written += WriteFileBytes(directory + "/" + fixture.name + ".bmp", fixture.file);
     size_t expected = DecodeCases().size() + ReportCases().size();
     if (size_t(written) != expected) {
         std::fprintf(stderr, "wrote %d of %zu files into %s\n", written, expected, directory.c_str());

@@ -220,7 +220,8 @@ void OpenCase() {
 std::vector<Received> KeyMessagesOf(BYTE virtualKey, size_t from) {
     std::vector<Received> keys;
     for (size_t index = from; index < received.size(); ++index)
-        if (IsKeyMessage(received[index].message) && received[index].wParam == virtualKey) keys.push_back(received[index]);
+        if (IsKeyMessage(received[index].message) && received[index].wParam == virtualKey)
+            keys.push_back(received[index]);
     return keys;
 }
 
@@ -415,8 +416,8 @@ CONTRACT_CASE(AltAndF10AreSystemKeys) {
     const struct {
         BYTE key;
         bool down;
-    } presses[] = {{VK_MENU, true}, {'L', true}, {'L', false}, {VK_MENU, false},
-                   {VK_F10, true},  {VK_F10, false}, {'T', true}, {'T', false}};
+    } presses[] = {{VK_MENU, true}, {'L', true},     {'L', false}, {VK_MENU, false},
+                   {VK_F10, true},  {VK_F10, false}, {'T', true},  {'T', false}};
     for (const auto& press : presses) DriverKey(press.key, press.down);
     auto keyMessages = [&] {
         std::vector<Received> keys;
@@ -477,8 +478,8 @@ CONTRACT_CASE(TranslateMessageIsNonzeroForTheFourKeyMessages) {
     const struct {
         BYTE key;
         bool down;
-    } presses[] = {{'A', true}, {'A', false}, {VK_F1, true}, {VK_F1, false},
-                   {VK_MENU, true}, {'L', true}, {'L', false}, {VK_MENU, false}};
+    } presses[] = {{'A', true},     {'A', false}, {VK_F1, true}, {VK_F1, false},
+                   {VK_MENU, true}, {'L', true},  {'L', false},  {VK_MENU, false}};
     for (const auto& press : presses) DriverKey(press.key, press.down);
     auto keyCount = [&] {
         int count = 0;
@@ -515,9 +516,7 @@ CONTRACT_CASE(TranslateMessageIsNonzeroForTheFourKeyMessages) {
 CONTRACT_CASE(ResizingSendsWmSizeWithTheNewClientSize) {
     OpenCase();
     HWND window = OpenShownWindow(framedWindow);
-    const struct {
-        int width, height;
-    } sizes[] = {{640, 480}, {300, 200}, {720, 540}};  // within the 800 x 600 screen
+    const struct { int width, height; } sizes[] = {{640, 480}, {300, 200}, {720, 540}};  // within the 800 x 600 screen
     for (const auto& size : sizes) {
         size_t mark = received.size();
         DriverResize(window, size.width, size.height);

@@ -15,9 +15,9 @@ typedef void (*CaseBody)(void);
 bool RegisterCase(const char* name, CaseBody body);
 
 // Defines and registers a case.
-#define CONTRACT_CASE(name)                                                 \
-    static void name(void);                                                 \
-    static const bool name##IsRegistered = RegisterCase(#name, name);       \
+#define CONTRACT_CASE(name)                                           \
+    static void name(void);                                           \
+    static const bool name##IsRegistered = RegisterCase(#name, name); \
     static void name(void)
 
 // Notes a failed check; the case goes on.
@@ -38,34 +38,32 @@ std::string Shown(const Value& value) {
     return text.str();
 }
 
-#define CHECK(condition)                                                            \
-    ((condition) ? true : (NoteFailure(__FILE__, __LINE__, "CHECK(" #condition ")"), false))
+#define CHECK(condition) ((condition) ? true : (NoteFailure(__FILE__, __LINE__, "CHECK(" #condition ")"), false))
 
-#define CHECK_MSG(condition, message)                                               \
-    ((condition) ? true                                                              \
-                 : (NoteFailure(__FILE__, __LINE__, "CHECK(" #condition "): " + std::string(message)), false))
+#define CHECK_MSG(condition, message) \
+    ((condition) ? true : (NoteFailure(__FILE__, __LINE__, "CHECK(" #condition "): " + std::string(message)), false))
 
-#define CHECK_EQ(actual, expected)                                                  \
-    (((actual) == (expected))                                                       \
-         ? true                                                                     \
-         : (NoteFailure(__FILE__, __LINE__,                                         \
+#define CHECK_EQ(actual, expected)                                                                         \
+    (((actual) == (expected))                                                                              \
+         ? true                                                                                            \
+         : (NoteFailure(__FILE__, __LINE__,                                                                \
                         #actual " is " + Shown(actual) + ", expected " #expected " = " + Shown(expected)), \
             false))
 
-#define REQUIRE(condition)                                                          \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            NoteFailure(__FILE__, __LINE__, "REQUIRE(" #condition ")");             \
-            AbandonCase();                                                          \
-        }                                                                           \
+#define REQUIRE(condition)                                              \
+    do {                                                                \
+        if (!(condition)) {                                             \
+            NoteFailure(__FILE__, __LINE__, "REQUIRE(" #condition ")"); \
+            AbandonCase();                                              \
+        }                                                               \
     } while (0)
 
-#define REQUIRE_MSG(condition, message)                                             \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
+#define REQUIRE_MSG(condition, message)                                                          \
+    do {                                                                                         \
+        if (!(condition)) {                                                                      \
             NoteFailure(__FILE__, __LINE__, "REQUIRE(" #condition "): " + std::string(message)); \
-            AbandonCase();                                                          \
-        }                                                                           \
+            AbandonCase();                                                                       \
+        }                                                                                        \
     } while (0)
 
 // The exit codes of a case's run: ctest treats skippedExitCode as skipped.

@@ -52,8 +52,11 @@ bool ClickInBed(const std::string& name) {
     ScreenWindow other;
     bool mayBeCovered = name != otherProgramName && FindWindow(driver.screen, otherProgramName, &other);
     const int inset = 8;
-    const int places[][2] = {{window.width / 2, window.height / 2}, {inset, inset}, {window.width - inset, inset},
-                             {inset, window.height - inset}, {window.width - inset, window.height - inset}};
+    const int places[][2] = {{window.width / 2, window.height / 2},
+                             {inset, inset},
+                             {window.width - inset, inset},
+                             {inset, window.height - inset},
+                             {window.width - inset, window.height - inset}};
     for (const auto& place : places) {
         int x = window.x + place[0], y = window.y + place[1];
         bool covered = mayBeCovered && x >= other.frameX && x < other.frameX + other.frameWidth && y >= other.frameY &&

@@ -33,7 +33,8 @@ const double caseSeconds = 90, wineserverSeconds = 30;
 // them), the registry files for real (wineserver rewrites them).
 bool CopyPrefix(const fs::path& from, const fs::path& to) {
     std::error_code error;
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
+    fs::copy(from, to,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
              error);
     for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
         if (error) break;

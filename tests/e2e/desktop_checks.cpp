@@ -118,8 +118,8 @@ bool DesktopChecks::FullscreenFillsTheOutput(int outputWidth, int outputHeight, 
                                              std::string* seen) {
     auto covers = [&](ScreenWindow* now) {
         return FindWindow(display, windowTitle, now) && now->x == 0 && now->y == 0 && now->width >= outputWidth &&
-               now->height >= outputHeight && now->frameX == 0 && now->frameY == 0 &&
-               now->frameWidth == now->width && now->frameHeight == now->height;
+               now->height >= outputHeight && now->frameX == 0 && now->frameY == 0 && now->frameWidth == now->width &&
+               now->frameHeight == now->height;
     };
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
     while (!covers(window) && std::chrono::steady_clock::now() < giveUp)
@@ -143,8 +143,8 @@ bool DesktopChecks::FullscreenFillsTheOutput(int outputWidth, int outputHeight, 
     bool filled = ShotUntil(fills, reactionSeconds, &shot);
     std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
     if (!filled || !fills(Shot())) {
-        *seen = "the picture does not fill the output with the frame rate in its corner (window " +
-                Geometry(*window) + ")";
+        *seen =
+            "the picture does not fill the output with the frame rate in its corner (window " + Geometry(*window) + ")";
         return false;
     }
     return true;

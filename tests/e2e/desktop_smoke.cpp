@@ -16,7 +16,8 @@ const WindowManager lastManager = WindowManager::matchbox;
 
 // Prints one check's line for scripts/desktops.sh: "check NAME ok" or "check NAME FAIL what was seen".
 bool Report(const char* check, bool passed, const std::string& seen = "") {
-    std::printf("check %s %s%s%s\n", check, passed ? "ok" : "FAIL", passed || seen.empty() ? "" : " ", passed ? "" : seen.c_str());
+    std::printf("check %s %s%s%s\n", check, passed ? "ok" : "FAIL", passed || seen.empty() ? "" : " ",
+                passed ? "" : seen.c_str());
     std::fflush(stdout);
     return passed;
 }
@@ -52,9 +53,9 @@ TEST_F(DesktopSmoke, MainPaths) {
     ASSERT_FALSE(HasFailure());
     FocusRenderWindow(window);
     Image shot;
-    bool scene = AwaitSettledWindow(&window) &&
-                 ShotUntil([](const Image& s) { return FrameRateTopLeft(s) && SceneAcrossTheWidth(s); },
-                           reactionSeconds, &shot);
+    bool scene =
+        AwaitSettledWindow(&window) &&
+        ShotUntil([](const Image& s) { return FrameRateTopLeft(s) && SceneAcrossTheWidth(s); }, reactionSeconds, &shot);
     ASSERT_TRUE(Report("scene", scene, "no scene with the frame rate top left: " + DescribeWindows(display)));
 
     std::string seen;

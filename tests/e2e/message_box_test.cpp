@@ -101,7 +101,8 @@ protected:
 
     void ExpectStillOpen(const ScreenWindow& box, const std::string& how) {
         if (box.id == 0) return;
-        if (WaitForWindowGone(display, box.id, ignoredInputSeconds)) ADD_FAILURE() << "\"" << box.name << "\" closed on " << how;
+        if (WaitForWindowGone(display, box.id, ignoredInputSeconds))
+            ADD_FAILURE() << "\"" << box.name << "\" closed on " << how;
     }
 
     // The box's own pixels.
@@ -230,13 +231,11 @@ TEST_P(StartQuestionKeys, AnswerLeadsToItsWindow) {
     EXPECT_EQ(EndWithEscape(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, StartQuestionKeys,
-                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox,
-                                                              WindowManager::weston),
-                                            ::testing::ValuesIn(startAnswers)),
-                         [](const auto& info) {
-                             return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StartQuestionKeys,
+    ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox, WindowManager::weston),
+                       ::testing::ValuesIn(startAnswers)),
+    [](const auto& info) { return NameOf(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name; });
 
 // ---------------------------------------------------------------------------
 // An OK box (a picture that is missing) closed in each way a user can.
@@ -271,14 +270,11 @@ TEST_P(OkBoxClosing, ClosesAndTheProgramGoesOn) {
     EXPECT_EQ(AwaitExit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, OkBoxClosing,
-                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox),
-                                            ::testing::Values(Closing::returnKey, Closing::escapeKey,
-                                                              Closing::closeRequest)),
-                         [](const auto& info) {
-                             return NameOf(std::get<0>(info.param)) + "_" + ClosingName(std::get<1>(info.param));
-                         });
-
+INSTANTIATE_TEST_SUITE_P(
+    Ways, OkBoxClosing,
+    ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::openbox),
+                       ::testing::Values(Closing::returnKey, Closing::escapeKey, Closing::closeRequest)),
+    [](const auto& info) { return NameOf(std::get<0>(info.param)) + "_" + ClosingName(std::get<1>(info.param)); });
 
 // ---------------------------------------------------------------------------
 // The picture report's Slovak text, whole in every locale: C, an installed

@@ -66,7 +66,8 @@ TEST_F(MissingDataTest, WithoutAScreenTheReportsGoToStandardErrorInOrder) {
         "Start FullScreen?: Would You Like To Run In Fullscreen Mode?\n",
         "data/font.bmp: Chyba na\xC4\x8D\xC3\xADtania obr\xC3\xA1zka.\n",
         "data/textura.bmp: Chyba na\xC4\x8D\xC3\xADtania obr\xC3\xA1zka.\n",
-        "ERROR: Chyba pri inicializ\xC3\xA1""cii.\n",
+        "ERROR: Chyba pri inicializ\xC3\xA1"
+        "cii.\n",
     };
     size_t from = 0;
     for (const char* report : reports) {

@@ -48,21 +48,8 @@ struct HelpLine {
 };
 
 const HelpLine helpLines[] = {
-    {18, 3, 17},
-    {13, 4, 23},
-    {15, 6, 13},
-    {20, 7, 16},
-    {20, 8, 17},
-    {20, 9, 11},
-    {20, 10, 16},
-    {20, 11, 8},
-    {20, 12, 31},
-    {20, 13, 33},
-    {20, 14, 19},
-    {15, 16, 17},
-    {20, 17, 15},
-    {20, 18, 29},
-    {20, 19, 10},
+    {18, 3, 17},  {13, 4, 23},  {15, 6, 13},  {20, 7, 16},  {20, 8, 17},  {20, 9, 11},  {20, 10, 16}, {20, 11, 8},
+    {20, 12, 31}, {20, 13, 33}, {20, 14, 19}, {15, 16, 17}, {20, 17, 15}, {20, 18, 29}, {20, 19, 10},
 };
 const int emptyHelpRows[] = {5, 15};
 const int creditRow = 4;
@@ -212,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FlyTest,
 
 TEST_P(SceneTest, HeldFTurnsTheBackgroundBlackUntilReleased) {
     Image fogless;
-    bool blackened = HoldKeyUntil(XK_f, [](const Image& shot) { return SkyIs(shot, black); }, &fogless);
+    bool blackened = HoldKeyUntil(
+        XK_f, [](const Image& shot) { return SkyIs(shot, black); }, &fogless);
     EXPECT_TRUE(blackened) << "the background did not turn black; top right is "
                            << ToString(fogless.At(screenWidth - 1, skyTop));
     // The frame rate is still drawn over the black.

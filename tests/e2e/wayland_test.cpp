@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringABox,
 struct LostCompositor {
     const char* name;
     WindowManager desktop;
-    bool inTheScene;        // killed while the scene runs, else while the start question waits
-    bool lostXwaylandToo;   // the program may name Xwayland's display, lost at the same moment
+    bool inTheScene;       // killed while the scene runs, else while the start question waits
+    bool lostXwaylandToo;  // the program may name Xwayland's display, lost at the same moment
 };
 
 // While the question waits SDL video starts too, on SDL's default driver over
@@ -147,8 +147,8 @@ TEST_P(CompositorLost, EndsWithOneNamingTheDisplay) {
     std::ifstream log(logPath);
     std::stringstream said;
     said << log.rdbuf();
-    std::string waylandLine = "velkarin: the connection to the Wayland display " + bed.socket +
-                              " was lost; the program ends.\n";
+    std::string waylandLine =
+        "velkarin: the connection to the Wayland display " + bed.socket + " was lost; the program ends.\n";
     std::string xLine = "velkarin: the connection to the X display " + bed.xwayland + " was lost; the program ends.\n";
     if (lost.lostXwaylandToo)
         EXPECT_TRUE(said.str() == waylandLine || said.str() == xLine) << said.str();

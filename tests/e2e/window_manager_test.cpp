@@ -132,9 +132,9 @@ protected:
         XSetWindowAttributes attributes = {};
         attributes.override_redirect = True;
         const int width = 100, height = 50;
-        Window other = XCreateWindow(display, DefaultRootWindow(display), desktopWidth - width, desktopHeight - height,
-                                     width, height, 0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect,
-                                     &attributes);
+        Window other =
+            XCreateWindow(display, DefaultRootWindow(display), desktopWidth - width, desktopHeight - height, width,
+                          height, 0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
         XMapRaised(display, other);
         XSync(display, False);
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
@@ -196,8 +196,8 @@ TEST_F(OpenboxTest, MaximisedTheSceneFillsTheLargerClientArea) {
     ASSERT_GT(maximised.height, modeHeight) << "the window was not maximised: " << Geometry(maximised);
     UseClientArea(maximised);
     Image shot;
-    EXPECT_TRUE(ShotUntil([](const Image& s) { return FrameRateTopLeft(s) && SceneAcrossTheWidth(s); },
-                          reactionSeconds, &shot))
+    EXPECT_TRUE(
+        ShotUntil([](const Image& s) { return FrameRateTopLeft(s) && SceneAcrossTheWidth(s); }, reactionSeconds, &shot))
         << "the scene does not fill the maximised client area " << Geometry(maximised);
 
     ASSERT_EQ(RunTool({"wmctrl", "-i", "-r", Id(window), "-b", "remove,maximized_vert,maximized_horz"}), 0);
@@ -222,9 +222,8 @@ TEST_P(WindowManagerTest, ResizedFromTinyToHugeTheSceneFollows) {
     const Size sizes[] = {{1, 1, false}, {640, 360, true}, {3000, 2000, true}, {300, 1, false}, {800, 600, true}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        ASSERT_EQ(RunTool({"xdotool", "windowsize", Id(window), std::to_string(size.width),
-                           std::to_string(size.height)}),
-                  0);
+        ASSERT_EQ(
+            RunTool({"xdotool", "windowsize", Id(window), std::to_string(size.width), std::to_string(size.height)}), 0);
         ScreenWindow resized;
         ASSERT_TRUE(AwaitSize(size.width, size.height, &resized)) << DescribeWindows(display);
         ASSERT_TRUE(ChildRunning(program)) << "the program ended at this size";
@@ -258,7 +257,9 @@ TEST_F(OpenboxTest, MinimisedAndRestoredTheWindowIsDrawnAgain) {
     ASSERT_TRUE(WindowShotUntil(FrameRateTopLeft, &first)) << "nothing drawn after the restore";
     Image later;
     EXPECT_TRUE(WindowShotUntil(
-        [&](const Image& s) { return s.width == first.width && s.height == first.height && MeanDifference(s, first) > 0; },
+        [&](const Image& s) {
+            return s.width == first.width && s.height == first.height && MeanDifference(s, first) > 0;
+        },
         &later))
         << "the picture stood still after the restore";
     EXPECT_EQ(EndWithEscape(), 0);
@@ -346,8 +347,8 @@ TEST_P(WindowManagerTest, LostDisplayDuringTheStartQuestionEndsTheProgram) {
     ExpectEndOnLostDisplay();
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
-                         ::testing::Values(WindowManager::none, WindowManager::openbox), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest, ::testing::Values(WindowManager::none, WindowManager::openbox),
+                         DesktopName);
 
 class FullscreenUnderIcewm : public DesktopRun {
 protected:
@@ -368,8 +369,8 @@ TEST_F(FullscreenUnderIcewm, MinimisedAndRestoredThePictureCoversTheModeAgain) {
     modeArea.height = modeHeight;
     shotArea = modeArea;
     auto coversTheMode = [&](ScreenWindow* found) {
-        return FindWindow(display, windowTitle, found) && found->x == 0 && found->y == 0 &&
-               found->width == modeWidth && found->height == modeHeight;
+        return FindWindow(display, windowTitle, found) && found->x == 0 && found->y == 0 && found->width == modeWidth &&
+               found->height == modeHeight;
     };
     ScreenWindow now;
     auto waitToCover = [&] {

@@ -229,8 +229,8 @@ TEST_F(CameraTest, ResetRestoresTheStartAndStillAppliesTheFrame) {
 // A rate of 0 (the first frame), or one that is no finite number, gives no
 // movement; turning still happens, and the camera stays finite for good.
 TEST_F(CameraTest, ARateOfZeroOrNotFiniteDoesNotMove) {
-    const float rates[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(),
-                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    const float rates[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN()};
     for (float rate : rates) {
         SCOPED_TRACE(rate);
         camera = Camera{10.0f, 20.0f, 1.0f, 2.0f, 3.0f};

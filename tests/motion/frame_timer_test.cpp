@@ -88,20 +88,19 @@ TEST_P(FrameTimerElapsedTest, MeasuresFromTheStartPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clocks, FrameTimerElapsedTest,
-    ::testing::Values(
-        ElapsedCase{"MillisecondsPlain", false, 0, 1000, 1250, 0.25f},
-        ElapsedCase{"MillisecondsAcrossTheWrap", false, 0, 4294967290LL, 5, 0.011f},
-        ElapsedCase{"MillisecondsSameTick", false, 0, 4294967290LL, 4294967290LL, 0.0f},
-        // Just short of a full turn of the 32-bit clock: a long interval, never a negative one.
-        ElapsedCase{"MillisecondsLongestInterval", false, 0, 10, 9, 4294967.295f},
-        ElapsedCase{"CounterPlain", true, 1000000, 5000, 5000 + 16667, 0.016667f},
-        ElapsedCase{"CounterSameTick", true, 1000000, 123456, 123456, 0.0f},
-        // The low 32 bits wrap while the high half moves on: the borrow must carry.
-        ElapsedCase{"CounterAcrossTheLowHalf", true, 1000, 0xFFFFFFF0LL, 0x100000010LL, 0.032f},
-        // More ticks than 32 bits hold.
-        ElapsedCase{"CounterLongerThan32Bits", true, 10000000, 1000, 1000 + 5000000000LL, 500.0f},
-        ElapsedCase{"CounterLargeReadings", true, 10000000, 0x7FFFFFFF00000000LL, 0x7FFFFFFF00000000LL + 25000000,
-                    2.5f}),
+    ::testing::Values(ElapsedCase{"MillisecondsPlain", false, 0, 1000, 1250, 0.25f},
+                      ElapsedCase{"MillisecondsAcrossTheWrap", false, 0, 4294967290LL, 5, 0.011f},
+                      ElapsedCase{"MillisecondsSameTick", false, 0, 4294967290LL, 4294967290LL, 0.0f},
+                      // Just short of a full turn of the 32-bit clock: a long interval, never a negative one.
+                      ElapsedCase{"MillisecondsLongestInterval", false, 0, 10, 9, 4294967.295f},
+                      ElapsedCase{"CounterPlain", true, 1000000, 5000, 5000 + 16667, 0.016667f},
+                      ElapsedCase{"CounterSameTick", true, 1000000, 123456, 123456, 0.0f},
+                      // The low 32 bits wrap while the high half moves on: the borrow must carry.
+                      ElapsedCase{"CounterAcrossTheLowHalf", true, 1000, 0xFFFFFFF0LL, 0x100000010LL, 0.032f},
+                      // More ticks than 32 bits hold.
+                      ElapsedCase{"CounterLongerThan32Bits", true, 10000000, 1000, 1000 + 5000000000LL, 500.0f},
+                      ElapsedCase{"CounterLargeReadings", true, 10000000, 0x7FFFFFFF00000000LL,
+                                  0x7FFFFFFF00000000LL + 25000000, 2.5f}),
     [](const ::testing::TestParamInfo<ElapsedCase>& info) { return std::string(info.param.name); });
 
 TEST(FrameTimer, ReadingsWithoutARestartShareTheStartPoint) {

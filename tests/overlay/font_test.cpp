@@ -36,12 +36,12 @@ struct PlacementCase {
 };
 
 const PlacementCase placementCases[] = {
-    {0, 0, "A", {0, 0, 16, 16}},          // the top-left corner
-    {3, 2, "A", {33, 32, 49, 48}},        // 11 units per column, 16 per row
-    {0, 36, "A", {0, 576, 16, 592}},      // the lowest full row
-    {72, 0, "A", {792, 0, 800, 16}},      // cut by the right edge
-    {0, 0, "AB", {0, 0, 27, 16}},         // the second glyph 11 units on
-    {5, 10, "Hi!", {55, 160, 93, 176}},   // three glyphs
+    {0, 0, "A", {0, 0, 16, 16}},         // the top-left corner
+    {3, 2, "A", {33, 32, 49, 48}},       // 11 units per column, 16 per row
+    {0, 36, "A", {0, 576, 16, 592}},     // the lowest full row
+    {72, 0, "A", {792, 0, 800, 16}},     // cut by the right edge
+    {0, 0, "AB", {0, 0, 27, 16}},        // the second glyph 11 units on
+    {5, 10, "Hi!", {55, 160, 93, 176}},  // three glyphs
 };
 
 TEST_F(FontTest, TextCoversItsCellsAndNothingElse) {
@@ -244,8 +244,14 @@ TEST_F(FontTest, PrintTextLeavesDepthOnBlendOffAndTheMatricesAsTheyWere) {
         glPushMatrix();  // one level deeper than the bottom, to see the depth kept
         glTranslatef(1.0f, 2.0f, -3.0f);
         glRotatef(30.0f, 0.0f, 1.0f, 0.0f);
-        if (c.depthTestBefore) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-        if (c.blendBefore) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+        if (c.depthTestBefore)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (c.blendBefore)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         glMatrixMode(c.matrixModeBefore);
 
         GLfloat projection[16], modelview[16];
@@ -355,7 +361,10 @@ struct ForeignByteCase {
 const ForeignByteCase foreignByteCases[] = {
     {"control character in set 0", "\x1f", 0, 0},
     {"high byte in set 1", "\x9f", 1, 0},
-    {"text stops at the foreign byte", "A\x1f" "B", 0, 16 * 16},
+    {"text stops at the foreign byte",
+     "A\x1f"
+     "B",
+     0, 16 * 16},
 };
 
 TEST_F(FontTest, BytesWithoutAGlyphCallNoOtherList) {

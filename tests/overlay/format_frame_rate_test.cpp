@@ -27,12 +27,24 @@ struct FormatCase {
 // The worked values, each the single-precision number nearest to the one
 // written, as the frame rate holds it.
 const FormatCase workedCases[] = {
-    {60, "60."},           {59.94, "59.94"},     {75, "75."},
-    {123.456, "123.5"},    {333.3333, "333.3"},  {1, "1."},
-    {9.9996, "10."},       {0.5, "0.5"},         {0.1, "0.1"},
-    {1000, "1000"},        {1234.5, "1235"},     {1999.96, "2000"},
-    {9999.6, "10000"},     {10000, "1.e+004"},   {12345.6, "1.235e+004"},
-    {333333.33, "3.333e+005"}, {0.05, "5.e-002"}, {0.099996, "1.e-001"},
+    {60, "60."},
+    {59.94, "59.94"},
+    {75, "75."},
+    {123.456, "123.5"},
+    {333.3333, "333.3"},
+    {1, "1."},
+    {9.9996, "10."},
+    {0.5, "0.5"},
+    {0.1, "0.1"},
+    {1000, "1000"},
+    {1234.5, "1235"},
+    {1999.96, "2000"},
+    {9999.6, "10000"},
+    {10000, "1.e+004"},
+    {12345.6, "1.235e+004"},
+    {333333.33, "3.333e+005"},
+    {0.05, "5.e-002"},
+    {0.099996, "1.e-001"},
     {0, "0."},
 };
 
@@ -98,8 +110,8 @@ struct DigitsCase {
 };
 
 const DigitsCase digitsCases[] = {
-    {60, 1, "6e+001"},     // one digit has no point in exponential notation
-    {5, 1, "5"},           // and no decimals in fixed notation
+    {60, 1, "6e+001"},  // one digit has no point in exponential notation
+    {5, 1, "5"},        // and no decimals in fixed notation
     {0.5, 2, "0.5"},
     {123.456, 6, "123.456"},
     {1.0 / 3.0, 12, "0.333333333333"},
@@ -120,8 +132,8 @@ TEST(FormatFrameRate, OtherDigitCounts) {
 }
 
 TEST(FormatFrameRate, TextAlwaysFitsTheBufferWithItsNul) {
-    const double values[] = {0,       -0.0,     1,        -1,       0.1,       0.099996,   9999.5,
-                             1e308,   -DBL_MAX, DBL_MAX,  DBL_MIN,  -DBL_MIN,  4.9e-324,   -4.9e-324,
+    const double values[] = {0,       -0.0,     1,         -1,         0.1,      0.099996,  9999.5,
+                             1e308,   -DBL_MAX, DBL_MAX,   DBL_MIN,    -DBL_MIN, 4.9e-324,  -4.9e-324,
                              1.0 / 3, -2.0 / 3, 123456789, 0.00012345, INFINITY, -INFINITY, NAN};
     for (double value : values)
         for (int digits = -2; digits <= 40; ++digits) {
@@ -145,9 +157,12 @@ TEST(FormatFrameRate, EveryFloatRateFromOneToTenThousandHasFourDigitsAtMost) {
         int digits = 0;
         bool point = false;
         for (char ch : text) {
-            if (ch >= '0' && ch <= '9') ++digits;
-            else if (ch == '.') point = true;
-            else ADD_FAILURE() << "rate " << rate << " gave " << text;
+            if (ch >= '0' && ch <= '9')
+                ++digits;
+            else if (ch == '.')
+                point = true;
+            else
+                ADD_FAILURE() << "rate " << rate << " gave " << text;
         }
         bool fiveDigitCarry = text == "10000";
         EXPECT_LE(digits, fiveDigitCarry ? 5 : 4) << "rate " << rate << " gave " << text;

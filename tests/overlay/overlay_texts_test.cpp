@@ -159,7 +159,8 @@ TEST_F(OverlayTextsTest, TheCreditLineIsTintedAndEveryOtherTextWhite) {
         int inked = InkIn(screen, 0, row * 16, width, row * 16 + 16);
         int unlike = CountUnlike(screen, extent.first, row * 16, extent.second + 1, row * 16 + 16, expected, tolerance);
         EXPECT_EQ(unlike, (extent.second + 1 - extent.first) * 16 - inked)
-            << "ink not " << ToString(expected) << ", at the start " << ToString(screen.At(extent.first + 1, row * 16 + 8));
+            << "ink not " << ToString(expected) << ", at the start "
+            << ToString(screen.At(extent.first + 1, row * 16 + 8));
     }
 
     // The next frame's cubes start from white.

@@ -123,7 +123,8 @@ TEST_F(HeldKeys, GainingTheFocusPressesNothing) {
     Press(XK_Shift_L, false);
     Press(XK_Shift_L, true);
     Press(XK_Shift_L, false);
-    EXPECT_TRUE(PumpUntil([&] { return CountOf(WM_KEYDOWN, VK_SHIFT, window) == 1 && CountOf(WM_KEYUP, VK_SHIFT) > 0; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return CountOf(WM_KEYDOWN, VK_SHIFT, window) == 1 && CountOf(WM_KEYUP, VK_SHIFT) > 0; }));
     EXPECT_EQ(CountOf(WM_KEYDOWN, VK_SHIFT), 1u);
     XDestroyWindow(injector, other);
 }

@@ -51,11 +51,26 @@ struct PhysicalKey {
 TEST_F(Keyboard, DeliversKeyDownAndUpWithTheKeysVirtualCode) {
     // The keys the program reads, the digit row apart from the keypad, both Shifts.
     const PhysicalKey physicalKeys[] = {
-        {XK_a, 'A'},          {XK_l, 'L'},           {XK_1, '1'},          {XK_3, '3'},
-        {XK_KP_1, VK_NUMPAD0 + 1}, {XK_KP_3, VK_NUMPAD0 + 3}, {XK_Left, VK_LEFT},  {XK_Up, VK_UP},
-        {XK_Right, VK_RIGHT}, {XK_Down, VK_DOWN},    {XK_Prior, VK_PRIOR}, {XK_Next, VK_NEXT},
-        {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT}, {XK_Escape, VK_ESCAPE}, {XK_F1, VK_F1},
-        {XK_Control_R, VK_CONTROL}, {XK_space, VK_SPACE}, {XK_Return, VK_RETURN}, {XK_minus, VK_OEM_MINUS},
+        {XK_a, 'A'},
+        {XK_l, 'L'},
+        {XK_1, '1'},
+        {XK_3, '3'},
+        {XK_KP_1, VK_NUMPAD0 + 1},
+        {XK_KP_3, VK_NUMPAD0 + 3},
+        {XK_Left, VK_LEFT},
+        {XK_Up, VK_UP},
+        {XK_Right, VK_RIGHT},
+        {XK_Down, VK_DOWN},
+        {XK_Prior, VK_PRIOR},
+        {XK_Next, VK_NEXT},
+        {XK_Shift_L, VK_SHIFT},
+        {XK_Shift_R, VK_SHIFT},
+        {XK_Escape, VK_ESCAPE},
+        {XK_F1, VK_F1},
+        {XK_Control_R, VK_CONTROL},
+        {XK_space, VK_SPACE},
+        {XK_Return, VK_RETURN},
+        {XK_minus, VK_OEM_MINUS},
     };
     for (const PhysicalKey& key : physicalKeys) {
         receivedMessages.clear();
@@ -110,7 +125,7 @@ TEST_F(Keyboard, AltAndKeysPressedWithItAreSystemKeys) {
     // Of the key-ups while Alt is held only the first is a system one, so Alt
     // let go after Alt+L is a plain key-up, as on Win32.
     const Expected expected[] = {
-        {WM_SYSKEYDOWN, VK_MENU, true}, {WM_SYSKEYDOWN, 'L', true}, {WM_SYSKEYUP, 'L', true},
+        {WM_SYSKEYDOWN, VK_MENU, true}, {WM_SYSKEYDOWN, 'L', true},     {WM_SYSKEYUP, 'L', true},
         {WM_KEYUP, VK_MENU, false},     {WM_SYSKEYDOWN, VK_F10, false}, {WM_SYSKEYUP, VK_F10, false},
         {WM_KEYDOWN, 'T', false},       {WM_KEYUP, 'T', false},
     };

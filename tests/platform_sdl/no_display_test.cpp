@@ -16,9 +16,7 @@ struct DisplayCase {
     bool windowExpected;
 };
 
-void PrintTo(const DisplayCase& displayCase, std::ostream* out) {
-    *out << displayCase.name;
-}
+void PrintTo(const DisplayCase& displayCase, std::ostream* out) { *out << displayCase.name; }
 
 class NoDisplay : public testing::TestWithParam<DisplayCase> {
 protected:

@@ -68,8 +68,7 @@ bool SdlSession::RootGeometry(Display* display, ::Window window, int* x, int* y,
 }
 
 HWND SdlSession::MakeWindow(DWORD style, int width, int height) {
-    return CreateWindowExA(0, "SdlTest", "SdlTest", style, 0, 0, width, height, nullptr, nullptr, &instance,
-                           nullptr);
+    return CreateWindowExA(0, "SdlTest", "SdlTest", style, 0, 0, width, height, nullptr, nullptr, &instance, nullptr);
 }
 
 void SdlSession::ShowAndFocus(HWND window) {
@@ -99,9 +98,7 @@ void SdlSession::PumpBriefly() {
     PumpUntil([&] { return std::chrono::steady_clock::now() > end; });
 }
 
-SDL_Window* SdlSession::SdlWindowOf(HWND window) {
-    return WindowOfHandle(window)->sdlWindow;
-}
+SDL_Window* SdlSession::SdlWindowOf(HWND window) { return WindowOfHandle(window)->sdlWindow; }
 
 ::Window SdlSession::XWindowOf(HWND window) {
     SDL_SysWMinfo info;

@@ -45,7 +45,10 @@ class SdlSession : public testing::Test {
 protected:
     explicit SdlSession(int screenWidth = 800, int screenHeight = 600,
                         WindowManager windowManager = WindowManager::none, int screenDepth = 24)
-        : screenWidth(screenWidth), screenHeight(screenHeight), windowManager(windowManager), screenDepth(screenDepth) {}
+        : screenWidth(screenWidth),
+          screenHeight(screenHeight),
+          windowManager(windowManager),
+          screenDepth(screenDepth) {}
     void SetUp() override;
     void TearDown() override;
 

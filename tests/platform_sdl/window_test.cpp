@@ -35,8 +35,8 @@ TEST_F(Windows, ClassRegistryRefusesDuplicatesAndUnknownNames) {
     EXPECT_FALSE(UnregisterClassA("NoSuchClass", &instance));
     PlatformInstance otherInstance = {"other"};
     EXPECT_FALSE(UnregisterClassA("SdlTest", &otherInstance));
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                              &instance, nullptr),
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, &instance,
+                              nullptr),
               nullptr);
 
     // A class with a window stays; once the window is gone it goes, and can come back.
@@ -110,9 +110,9 @@ TEST_F(Windows, ProcedureRefusingCreationGivesNoWindow) {
     refusing.hInstance = &instance;
     refusing.lpszClassName = "Refusing";
     ASSERT_NE(RegisterClassExA(&refusing), 0);
-    EXPECT_EQ(CreateWindowExA(0, "Refusing", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, &instance,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "Refusing", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, &instance, nullptr),
+        nullptr);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(UnregisterClassA("Refusing", &instance)) << "no window of the class is left";
 }

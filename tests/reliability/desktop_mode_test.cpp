@@ -99,12 +99,12 @@ struct EndCase {
 void PrintTo(const EndCase& endCase, std::ostream* out) { *out << endCase.name; }
 
 const EndCase endCases[] = {
-    {"Hangup", Ending::signal, SIGHUP},          // the terminal closed
-    {"Quit", Ending::signal, SIGQUIT},           // Ctrl+backslash
-    {"Abort", Ending::signal, SIGABRT},          // a library gave up
+    {"Hangup", Ending::signal, SIGHUP},  // the terminal closed
+    {"Quit", Ending::signal, SIGQUIT},   // Ctrl+backslash
+    {"Abort", Ending::signal, SIGABRT},  // a library gave up
     {"SegmentationFault", Ending::signal, SIGSEGV},
-    {"Kill", Ending::killed, SIGKILL},           // nothing of the program runs any more
-    {"WindowKilled", Ending::windowKilled, 0},   // the window manager's kill: the connection is cut
+    {"Kill", Ending::killed, SIGKILL},          // nothing of the program runs any more
+    {"WindowKilled", Ending::windowKilled, 0},  // the window manager's kill: the connection is cut
 };
 
 class EndInFullscreen : public DesktopMode, public ::testing::WithParamInterface<EndCase> {};
@@ -118,14 +118,12 @@ TEST_P(EndInFullscreen, TheDesktopModeIsBack) {
     ASSERT_FALSE(HasFailure());
     int code = 0;
     switch (endCase.ending) {
-        case Ending::signal:
-        case Ending::killed:
-            kill(program, endCase.signal);
-            break;
-        case Ending::windowKilled:
-            XKillClient(display, window.id);
-            XSync(display, False);
-            break;
+    case Ending::signal:
+    case Ending::killed: kill(program, endCase.signal); break;
+    case Ending::windowKilled:
+        XKillClient(display, window.id);
+        XSync(display, False);
+        break;
     }
     ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program did not end";
     program = -1;

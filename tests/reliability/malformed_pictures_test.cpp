@@ -22,7 +22,9 @@ const int screenHeight = 600;
 
 const char* const loaderCaption = "Error";
 const char* const pictureFailedText = "Chyba na\xC4\x8D\xC3\xADtania obr\xC3\xA1zka.";
-const char* const startFailedText = "Chyba pri inicializ\xC3\xA1""cii.";
+const char* const startFailedText =
+    "Chyba pri inicializ\xC3\xA1"
+    "cii.";
 
 // The side of the replacement 8-bit picture, and an index past its two colours.
 const int palettedSide = 256;
@@ -96,14 +98,14 @@ bool MakePictures(const std::string& folder, const MalformedCase& c) {
         }
         FileBytes damaged = intact;
         switch (c.kind.damage) {
-            case Damage::headerSize: PutField32(damaged, headerSizeAt, 64); break;
-            case Damage::empty: damaged.clear(); break;
-            case Damage::indexPastTable:
-                damaged = PalettedPicture8(palettedSide, {{255, 0, 0}, {0, 255, 0}}, indexPastTheTable);
-                break;
-            case Damage::fifo:
-                if (mkfifo(path.c_str(), 0600) != 0) return false;
-                continue;
+        case Damage::headerSize: PutField32(damaged, headerSizeAt, 64); break;
+        case Damage::empty: damaged.clear(); break;
+        case Damage::indexPastTable:
+            damaged = PalettedPicture8(palettedSide, {{255, 0, 0}, {0, 255, 0}}, indexPastTheTable);
+            break;
+        case Damage::fifo:
+            if (mkfifo(path.c_str(), 0600) != 0) return false;
+            continue;
         }
         if (!WriteFileBytes(path, damaged)) return false;
     }
@@ -228,8 +230,8 @@ TEST_P(RejectedPicture, WithoutAScreenExactlyTheseReportsAppearInOrder) {
     bool inReport = false;
     while (std::getline(lines, line)) {
         bool starts = false;
-        for (const std::string& caption : {std::string(startQuestionCaption), std::string(loaderCaption), c.picture,
-                                           std::string(errorCaption)})
+        for (const std::string& caption :
+             {std::string(startQuestionCaption), std::string(loaderCaption), c.picture, std::string(errorCaption)})
             starts = starts || line.rfind(caption + ": ", 0) == 0;
         // The open-failure text ends in a line break of its own: its empty line belongs to it.
         if (starts || (inReport && line.empty())) {
@@ -280,11 +282,12 @@ TEST_F(LargePictureFile, TheProgramStartsWithItAndReadsOnlyThePictureItself) {
     ASSERT_FALSE(HasFailure());
     Image shot;
     EXPECT_TRUE(ShotUntil(
-        [&](const Image& image) { return CountBright(image, window.x, window.y, window.x + 200, window.y + 40, 200) > 0; },
+        [&](const Image& image) {
+            return CountBright(image, window.x, window.y, window.x + 200, window.y + 40, 200) > 0;
+        },
         reactionSeconds, &shot))
         << "no frame rate drawn with the font";
-    for (const ScreenWindow& shown : ListWindows(display))
-        EXPECT_EQ(shown.name, windowTitle) << "a box came up";
+    for (const ScreenWindow& shown : ListWindows(display)) EXPECT_EQ(shown.name, windowTitle) << "a box came up";
     long read = BytesRead(program);
     EXPECT_GE(read, 0);
     EXPECT_LT(read, readAllowanceBytes);

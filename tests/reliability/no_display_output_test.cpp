@@ -12,8 +12,7 @@ class NoDisplayOutput : public ProgramRun {};
 // desktop, a cron job): the start question and the failed window go to
 // standard error, and nothing else comes before or between them.
 TEST_F(NoDisplayOutput, OnlyTheProgramsOwnReportsAreWritten) {
-    ASSERT_NO_FATAL_FAILURE(
-        LaunchWithoutScreen(VELKARIN_SOURCE_DIR, {"WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="}));
+    ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(VELKARIN_SOURCE_DIR, {"WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="}));
     EXPECT_EQ(AwaitExit(), 0);
     std::ifstream log(logPath);
     std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

@@ -135,13 +135,13 @@ TEST_F(Recreation, AHundredSwitchesLeaveOneWindowOneContextAndNoGrowth) {
 
     std::cout << "after " << settlingSwitches << " switches: " << settled.residentKilobytes << " kB resident, "
               << settled.descriptors << " descriptors\n"
-              << "after " << switches << " switches: " << last.residentKilobytes << " kB resident, "
-              << last.descriptors << " descriptors\n";
+              << "after " << switches << " switches: " << last.residentKilobytes << " kB resident, " << last.descriptors
+              << " descriptors\n";
 
     EXPECT_EQ(creations, switches + 1);
     // No box but the start question.
-    EXPECT_EQ(scriptedMessageBoxes.size(), 1u) << scriptedMessageBoxes.back().caption << " | "
-                                               << scriptedMessageBoxes.back().text;
+    EXPECT_EQ(scriptedMessageBoxes.size(), 1u)
+        << scriptedMessageBoxes.back().caption << " | " << scriptedMessageBoxes.back().text;
     ASSERT_GT(settled.residentKilobytes, 0);
     ASSERT_GT(last.residentKilobytes, 0);
     if (residentMemoryIsMeaningful) {

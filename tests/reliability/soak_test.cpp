@@ -167,9 +167,8 @@ TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
     std::cout << "after " << settlingFrames << " frames: " << settled.residentKilobytes << " kB resident, "
               << settled.descriptors << " descriptors, " << settled.names.lists << " display lists, "
               << settled.names.textures << " textures\n"
-              << "after " << soakFrames << " frames: " << last.residentKilobytes << " kB resident, "
-              << last.descriptors << " descriptors, " << last.names.lists << " display lists, "
-              << last.names.textures << " textures\n";
+              << "after " << soakFrames << " frames: " << last.residentKilobytes << " kB resident, " << last.descriptors
+              << " descriptors, " << last.names.lists << " display lists, " << last.names.textures << " textures\n";
 
     ASSERT_GT(settled.residentKilobytes, 0);
     ASSERT_GT(last.residentKilobytes, 0);

@@ -109,7 +109,7 @@ std::vector<InputCase> Cases() {
     // can carry, leaves a usable projection; the normal size comes back.
     InputCase sizes = NamedCase("SizesOfZeroAndOfTheMost", 6);
     sizes.send = [](int frame) {
-        const LPARAM sizes[] = {MAKELPARAM(0, 600), MAKELPARAM(800, 0), MAKELPARAM(0, 0),
+        const LPARAM sizes[] = {MAKELPARAM(0, 600),         MAKELPARAM(800, 0),    MAKELPARAM(0, 0),
                                 MAKELPARAM(0xFFFF, 0xFFFF), MAKELPARAM(1, 0xFFFF), MAKELPARAM(800, 600)};
         ScriptedPostMessage(WM_SIZE, SIZE_RESTORED, sizes[frame - 1]);
     };
@@ -122,9 +122,8 @@ std::vector<InputCase> Cases() {
     // screen has coordinates near the ends of a 32-bit integer.)
     InputCase pointer = NamedCase("PointerFarOutsideTheWindow", 8);
     pointer.send = [](int frame) {
-        const POINT far[] = {{-100000, -100000},       {100000, 100000},         {farAway, farAway},
-                             {-farAway, -farAway},     {-farAway, farAway},      {farAway, -farAway},
-                             {-32768, 32767},          {400, 300}};
+        const POINT far[] = {{-100000, -100000},  {100000, 100000},    {farAway, farAway}, {-farAway, -farAway},
+                             {-farAway, farAway}, {farAway, -farAway}, {-32768, 32767},    {400, 300}};
         scriptedCursorPos = far[frame - 1];
     };
     pointer.checkFrame = [](int, CameraPosition) {
@@ -207,8 +206,8 @@ TEST_P(UnexpectedInput, TheProgramRunsOnWithAFiniteCamera) {
         // After a frame of the case: what it did to the camera.
         if (frame > 0) {
             SCOPED_TRACE("after frame " + std::to_string(frame));
-            EXPECT_TRUE(CameraIsFinite()) << camera.pitch << " " << camera.yaw << " " << camera.x << " "
-                                          << camera.y << " " << camera.z;
+            EXPECT_TRUE(CameraIsFinite())
+                << camera.pitch << " " << camera.yaw << " " << camera.x << " " << camera.y << " " << camera.z;
             if (input.checkFrame) input.checkFrame(frame, before);
         }
         if (frame == input.frames) {

@@ -100,15 +100,14 @@ TEST_P(CubeFaceOrientationTest, ShowsThePictureUnmirrored) {
 
 const Rgb R = lowerLeftColour, G = lowerRightColour, B = upperLeftColour, Y = upperRightColour;
 
-INSTANTIATE_TEST_SUITE_P(
-    Faces, CubeFaceOrientationTest,
-    ::testing::Values(FaceCase{"Front", {{0, 0, 0, 0}, {0, 0, 0, 0}}, R, G, B, Y},
-                      FaceCase{"Back", {{180, 0, 1, 0}, {0, 0, 0, 0}}, R, G, B, Y},
-                      FaceCase{"Right", {{-90, 0, 1, 0}, {0, 0, 0, 0}}, R, G, B, Y},
-                      FaceCase{"Left", {{90, 0, 1, 0}, {0, 0, 0, 0}}, R, G, B, Y},
-                      FaceCase{"Top", {{90, 1, 0, 0}, {0, 0, 0, 0}}, R, G, B, Y},
-                      FaceCase{"Bottom", {{-90, 1, 0, 0}, {0, 0, 0, 0}}, Y, B, G, R}),
-    [](const ::testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faces, CubeFaceOrientationTest,
+                         ::testing::Values(FaceCase{"Front", {{0, 0, 0, 0}, {0, 0, 0, 0}}, R, G, B, Y},
+                                           FaceCase{"Back", {{180, 0, 1, 0}, {0, 0, 0, 0}}, R, G, B, Y},
+                                           FaceCase{"Right", {{-90, 0, 1, 0}, {0, 0, 0, 0}}, R, G, B, Y},
+                                           FaceCase{"Left", {{90, 0, 1, 0}, {0, 0, 0, 0}}, R, G, B, Y},
+                                           FaceCase{"Top", {{90, 1, 0, 0}, {0, 0, 0, 0}}, R, G, B, Y},
+                                           FaceCase{"Bottom", {{-90, 1, 0, 0}, {0, 0, 0, 0}}, Y, B, G, R}),
+                         [](const ::testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.name); });
 
 // Seen from +z with depth test and no culling, the front face is what shows.
 TEST_F(CubeFaceTest, FrontFaceIsNearestWithTheDepthTest) {
@@ -130,8 +129,8 @@ TEST_F(CubeFaceTest, ListTakesTheCurrentColour) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glCallList(list);
     Image image = ReadGLImage(viewSize, viewSize);
-    EXPECT_EQ(CountUnlike(image, PixelColumn(-0.9), PixelRow(0.9), PixelColumn(0.9), PixelRow(-0.9), Rgb{0, 255, 255}, 1),
-              0);
+    EXPECT_EQ(
+        CountUnlike(image, PixelColumn(-0.9), PixelRow(0.9), PixelColumn(0.9), PixelRow(-0.9), Rgb{0, 255, 255}, 1), 0);
 }
 
 TEST_F(CubeTest, APreviousListIsDeletedAndNoOther) {

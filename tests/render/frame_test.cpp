@@ -34,9 +34,9 @@ const double frontLight = 0.577 * 255.0;
 // The share of a fragment's own colour that fog leaves at a distance.
 double FogFactor(GLint mode, double distance) {
     switch (mode) {
-        case GL_EXP: return std::exp(-0.1 * distance);
-        case GL_EXP2: return std::exp(-(0.1 * distance) * (0.1 * distance));
-        default: return (30.0 - distance) / (30.0 - 1.0);
+    case GL_EXP: return std::exp(-0.1 * distance);
+    case GL_EXP2: return std::exp(-(0.1 * distance) * (0.1 * distance));
+    default: return (30.0 - distance) / (30.0 - 1.0);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(FrameTest, TheNearestRowStandsOnItsGrid) {
 struct KeysCase {
     const char* name;
     std::vector<std::vector<int>> frames;
-    GLint fogMode;      // 0: no fog on the cubes
+    GLint fogMode;  // 0: no fog on the cubes
     bool lit;
     bool textured;
     Rgb background;
@@ -159,26 +159,25 @@ const int exp1 = '1', exp2 = '2', linear3 = '3';
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FrameKeysTest,
-    ::testing::Values(
-        KeysCase{"NoKeys", {{}, {}}, GL_EXP, true, true, grey},
-        KeysCase{"FogOffInTheFirstFrameStillFogs", {{'F'}}, GL_EXP, true, true, black},
-        KeysCase{"FogOffFromTheSecondFrame", {{'F'}, {'F'}}, 0, true, true, black},
-        KeysCase{"FogOffLater", {{}, {'F'}}, 0, true, true, black},
-        KeysCase{"FogBackAfterRelease", {{}, {'F'}, {}}, GL_EXP, true, true, grey},
-        KeysCase{"Untextured", {{'T'}}, GL_EXP, true, false, grey},
-        KeysCase{"TexturedAgainAfterRelease", {{'T'}, {}}, GL_EXP, true, true, grey},
-        KeysCase{"Unlit", {{'L'}}, GL_EXP, false, true, grey},
-        KeysCase{"LitAgainAfterRelease", {{'L'}, {}}, GL_EXP, true, true, grey},
-        KeysCase{"UnlitUntexturedNoFog", {{}, {'L', 'T', 'F'}}, 0, false, false, black},
-        KeysCase{"Exp2", {{exp2}}, GL_EXP2, true, true, grey},
-        KeysCase{"Linear", {{linear3}}, GL_LINEAR, true, true, grey},
-        KeysCase{"Exp2StaysChosen", {{exp2}, {}, {}}, GL_EXP2, true, true, grey},
-        KeysCase{"LinearStaysChosen", {{linear3}, {}}, GL_LINEAR, true, true, grey},
-        KeysCase{"OneBringsExpBack", {{linear3}, {exp1}, {}}, GL_EXP, true, true, grey},
-        KeysCase{"OneAndThreeGiveExp", {{exp2}, {exp1, linear3}}, GL_EXP, true, true, grey},
-        KeysCase{"TwoAndThreeGiveExp2", {{exp2, linear3}, {}}, GL_EXP2, true, true, grey},
-        KeysCase{"LinearWithoutFog", {{linear3, 'F'}, {'F'}}, 0, true, true, black},
-        KeysCase{"KeypadDigitDoesNothing", {{VK_NUMPAD0 + 2}}, GL_EXP, true, true, grey}),
+    ::testing::Values(KeysCase{"NoKeys", {{}, {}}, GL_EXP, true, true, grey},
+                      KeysCase{"FogOffInTheFirstFrameStillFogs", {{'F'}}, GL_EXP, true, true, black},
+                      KeysCase{"FogOffFromTheSecondFrame", {{'F'}, {'F'}}, 0, true, true, black},
+                      KeysCase{"FogOffLater", {{}, {'F'}}, 0, true, true, black},
+                      KeysCase{"FogBackAfterRelease", {{}, {'F'}, {}}, GL_EXP, true, true, grey},
+                      KeysCase{"Untextured", {{'T'}}, GL_EXP, true, false, grey},
+                      KeysCase{"TexturedAgainAfterRelease", {{'T'}, {}}, GL_EXP, true, true, grey},
+                      KeysCase{"Unlit", {{'L'}}, GL_EXP, false, true, grey},
+                      KeysCase{"LitAgainAfterRelease", {{'L'}, {}}, GL_EXP, true, true, grey},
+                      KeysCase{"UnlitUntexturedNoFog", {{}, {'L', 'T', 'F'}}, 0, false, false, black},
+                      KeysCase{"Exp2", {{exp2}}, GL_EXP2, true, true, grey},
+                      KeysCase{"Linear", {{linear3}}, GL_LINEAR, true, true, grey},
+                      KeysCase{"Exp2StaysChosen", {{exp2}, {}, {}}, GL_EXP2, true, true, grey},
+                      KeysCase{"LinearStaysChosen", {{linear3}, {}}, GL_LINEAR, true, true, grey},
+                      KeysCase{"OneBringsExpBack", {{linear3}, {exp1}, {}}, GL_EXP, true, true, grey},
+                      KeysCase{"OneAndThreeGiveExp", {{exp2}, {exp1, linear3}}, GL_EXP, true, true, grey},
+                      KeysCase{"TwoAndThreeGiveExp2", {{exp2, linear3}, {}}, GL_EXP2, true, true, grey},
+                      KeysCase{"LinearWithoutFog", {{linear3, 'F'}, {'F'}}, 0, true, true, black},
+                      KeysCase{"KeypadDigitDoesNothing", {{VK_NUMPAD0 + 2}}, GL_EXP, true, true, grey}),
     [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 // The state between frames as render.h states it: what the start-up sequence
@@ -218,8 +217,8 @@ TEST_F(FrameTest, StartUpAndEveryFrameLeaveTheStateBetweenFrames) {
         int extraDepth;
     };
     ExpectStateBetweenFrames(true);
-    for (const EndCase& c : {EndCase{{}, 0}, EndCase{{'L', 'T', 'F'}, 0}, EndCase{{'T'}, 1}, EndCase{{'H'}, 2},
-                             EndCase{{'3', 'H'}, 0}}) {
+    for (const EndCase& c :
+         {EndCase{{}, 0}, EndCase{{'L', 'T', 'F'}, 0}, EndCase{{'T'}, 1}, EndCase{{'H'}, 2}, EndCase{{'3', 'H'}, 0}}) {
         SCOPED_TRACE(c.held.size() * 10 + c.extraDepth);
         for (int level = 0; level < c.extraDepth; ++level) glPushMatrix();
         GLint depthBefore = 0, depthAfter = 0;
@@ -306,7 +305,8 @@ TEST_F(FrameTest, SpinWrapsAtAFullTurn) {
         float start;
         float after;
     };
-    for (WrapCase c : {WrapCase{359.9f, 0.1f}, WrapCase{359.81f, 0.01f}, WrapCase{359.7f, 359.9f}, WrapCase{0.0f, 0.2f}}) {
+    for (WrapCase c :
+         {WrapCase{359.9f, 0.1f}, WrapCase{359.81f, 0.01f}, WrapCase{359.7f, 359.9f}, WrapCase{0.0f, 0.2f}}) {
         SCOPED_TRACE(c.start);
         spinAngle = c.start;
         scriptedPerformanceCounter += 20000;
@@ -337,11 +337,11 @@ TEST_F(FrameTest, SpinWrapsAtAFullTurn) {
 struct ViewCase {
     const char* name;
     Camera camera;
-    double cube[3];      // the cube's centre
-    double toward[3];    // from the cube's centre toward the camera
-    double right[3];     // to the camera's right
+    double cube[3];    // the cube's centre
+    double toward[3];  // from the cube's centre toward the camera
+    double right[3];   // to the camera's right
     double redQuarter[3];
-    double distance;     // from the eye to the face, along the line of sight
+    double distance;  // from the eye to the face, along the line of sight
 };
 
 void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
@@ -362,7 +362,8 @@ protected:
     // camera and to its right.
     static Rgb CubeColour(const Image& image, const ViewCase& c, double toward, double right) {
         double point[3];
-        for (int axis = 0; axis < 3; ++axis) point[axis] = c.cube[axis] + toward * c.toward[axis] + right * c.right[axis];
+        for (int axis = 0; axis < 3; ++axis)
+            point[axis] = c.cube[axis] + toward * c.toward[axis] + right * c.right[axis];
         return SceneColour(image, point[0], point[1], point[2]);
     }
 };

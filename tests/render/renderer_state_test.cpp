@@ -40,22 +40,14 @@ std::vector<float> ReadState(const StateRow& row) {
     GLfloat values[16] = {};
     GLint integer = 0;
     switch (row.query) {
-    case Query::enabled:
-        values[0] = glIsEnabled(row.what) ? 1.0f : 0.0f;
-        break;
+    case Query::enabled: values[0] = glIsEnabled(row.what) ? 1.0f : 0.0f; break;
     case Query::integer:
         glGetIntegerv(row.what, &integer);
         values[0] = float(integer);
         break;
-    case Query::floats:
-        glGetFloatv(row.what, values);
-        break;
-    case Query::light0:
-        glGetLightfv(GL_LIGHT0, row.what, values);
-        break;
-    case Query::frontMaterial:
-        glGetMaterialfv(GL_FRONT, row.what, values);
-        break;
+    case Query::floats: glGetFloatv(row.what, values); break;
+    case Query::light0: glGetLightfv(GL_LIGHT0, row.what, values); break;
+    case Query::frontMaterial: glGetMaterialfv(GL_FRONT, row.what, values); break;
     }
     return std::vector<float>(values, values + row.expected.size());
 }
@@ -146,11 +138,26 @@ TEST_F(RendererStateTest, InitRendererWithAMissingPictureLeavesTheDefaults) {
 void ExpectPerspective(double aspect) {
     const double nearPlane = static_cast<double>(0.1f), farPlane = 100.0;
     const double f = 1.0 / std::tan(45.0 / 2.0 * 3.14159265358979323846 / 180.0);
-    const double expected[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (farPlane + nearPlane) / (nearPlane - farPlane),
-                                 -1, 0, 0, 2.0 * farPlane * nearPlane / (nearPlane - farPlane), 0};
+    const double expected[16] = {f / aspect,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 f,
+                                 0,
+                                 0,
+                                 0,
+                                 0,
+                                 (farPlane + nearPlane) / (nearPlane - farPlane),
+                                 -1,
+                                 0,
+                                 0,
+                                 2.0 * farPlane * nearPlane / (nearPlane - farPlane),
+                                 0};
     GLdouble m[16];
     glGetDoublev(GL_PROJECTION_MATRIX, m);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i]))) << "element " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m[i], expected[i], 1e-6 * (1.0 + std::fabs(expected[i]))) << "element " << i;
 }
 
 struct ViewportCase {
@@ -192,11 +199,10 @@ TEST_P(ResizeViewportTest, SetsViewportAndPerspective) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], i % 5 == 0 ? 1.0f : 0.0f) << "element " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ResizeViewportTest,
-                         ::testing::Values(ViewportCase{"Window", 800, 600, 600, 800.0 / 600.0},
-                                           ViewportCase{"Tall", 300, 500, 500, 0.6},
-                                           ViewportCase{"Wide", 1000, 300, 300, 1000.0 / 300.0},
-                                           ViewportCase{"NoHeight", 640, 0, 1, 640.0}),
-                         [](const ::testing::TestParamInfo<ViewportCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ResizeViewportTest,
+    ::testing::Values(ViewportCase{"Window", 800, 600, 600, 800.0 / 600.0}, ViewportCase{"Tall", 300, 500, 500, 0.6},
+                      ViewportCase{"Wide", 1000, 300, 300, 1000.0 / 300.0}, ViewportCase{"NoHeight", 640, 0, 1, 640.0}),
+    [](const ::testing::TestParamInfo<ViewportCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

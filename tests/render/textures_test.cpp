@@ -138,8 +138,8 @@ TEST_F(TexturesTest, OneMissingStillMakesTheOther) {
         const char* missing;
         int madeSlot;
     };
-    for (MissingCase c : {MissingCase{"data/textura.bmp", "data/font.bmp", 1},
-                          MissingCase{"data/font.bmp", "data/textura.bmp", 0}}) {
+    for (MissingCase c :
+         {MissingCase{"data/textura.bmp", "data/font.bmp", 1}, MissingCase{"data/font.bmp", "data/textura.bmp", 0}}) {
         SCOPED_TRACE(c.missing);
         std::remove("data/font.bmp");
         std::remove("data/textura.bmp");

@@ -50,8 +50,7 @@ TEST(WinMain, YesTriesFullscreenFirst) {
         if (polls == 1) PostKey(WM_KEYDOWN, VK_ESCAPE);
     };
     EXPECT_EQ(RunWinMain(), 0);
-    EXPECT_EQ(ScriptedJournalOf({"ChangeDisplaySettingsA"}),
-              (Lines{modeRequest, modeRestore}));
+    EXPECT_EQ(ScriptedJournalOf({"ChangeDisplaySettingsA"}), (Lines{modeRequest, modeRestore}));
 }
 
 TEST(WinMain, CloseRequestEndsTheLoopThroughQuitWithItsCode) {
@@ -105,10 +104,8 @@ TEST(WinMain, F1RecreatesInTheOtherModeOncePerIdleStep) {
     EXPECT_EQ(RunWinMain(), 0);
     EXPECT_EQ(creationsAtSecondSwitch, 2);
     EXPECT_EQ(ScriptedJournalOf({"CreateWindowExA", "ChangeDisplaySettingsA", "DestroyWindow"}),
-              (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow",
-                     modeRequest,
-                     "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600",
-                     modeRestore, "DestroyWindow",
+              (Lines{"CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow", modeRequest,
+                     "CreateWindowExA Velkarin ex=0x40000 style=0x86000000 0,0 800x600", modeRestore, "DestroyWindow",
                      "CreateWindowExA Velkarin ex=0x40100 style=0x6cf0000 0,0 816x639", "DestroyWindow"}));
     // Each tear-down deletes the glyph lists while their context is current;
     // each new context's cube model replaces the previous context's name,
@@ -131,22 +128,22 @@ TEST(WinMain, HeldF1AndRSwitchAndResetAgainOnEveryRepeat) {
     std::vector<float> yawAfterRepeat;
     scriptedOnIdle = [&](long polls) {
         switch (polls) {
-            case 1: ScriptedKey(VK_F1, true); break;
-            case 3: ScriptedRepeatHeldKey(); break;
-            case 5:
-                ScriptedKey(VK_F1, false);
-                creations = ScriptedJournalOf({"CreateWindowExA"});
-                ScriptedKey('R', true);
-                break;
-            case 7:
-            case 9:
-                // Turned since the last reset; the repeat resets it again.
-                yawAfterRepeat.push_back(camera.yaw);
-                camera.yaw = 30.0f;
-                if (polls == 7) ScriptedRepeatHeldKey();
-                break;
-            case 11: ScriptedKey('R', false); break;
-            case 13: ScriptedKey(VK_ESCAPE, true); break;
+        case 1: ScriptedKey(VK_F1, true); break;
+        case 3: ScriptedRepeatHeldKey(); break;
+        case 5:
+            ScriptedKey(VK_F1, false);
+            creations = ScriptedJournalOf({"CreateWindowExA"});
+            ScriptedKey('R', true);
+            break;
+        case 7:
+        case 9:
+            // Turned since the last reset; the repeat resets it again.
+            yawAfterRepeat.push_back(camera.yaw);
+            camera.yaw = 30.0f;
+            if (polls == 7) ScriptedRepeatHeldKey();
+            break;
+        case 11: ScriptedKey('R', false); break;
+        case 13: ScriptedKey(VK_ESCAPE, true); break;
         }
     };
     camera.yaw = 30.0f;

@@ -61,8 +61,8 @@ const Lines fullscreenCreation = {
 
 // The glyph lists (the first 256 names of the context) go while it is current.
 const Lines fullTearDown = {
-    "glDeleteLists 1 256", "ShowCursor 1 -> 0", "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC",
-    "DestroyWindow", "UnregisterClassA OpenGL",
+    "glDeleteLists 1 256", "ShowCursor 1 -> 0", "wglMakeCurrent null",     "wglDeleteContext",
+    "ReleaseDC",           "DestroyWindow",     "UnregisterClassA OpenGL",
 };
 
 // A tear-down after a creation that stopped before the glyph lists were built.
@@ -157,9 +157,8 @@ TEST(CreateRenderWindow, FailedRegistrationReportsAndTouchesNothingElse) {
     instanceHandle = testInstance;
     ScriptedFail("RegisterClassExA");
     EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, true));
-    EXPECT_EQ(scriptedJournal,
-              (Lines{std::string(classRegistration) + " -> failed",
-                     Box("ERROR", "Chyba pri registracii triedy okna.", "0x30")}));
+    EXPECT_EQ(scriptedJournal, (Lines{std::string(classRegistration) + " -> failed",
+                                      Box("ERROR", "Chyba pri registracii triedy okna.", "0x30")}));
 }
 
 // Windowed, the viewport follows the client rectangle the window was given,
@@ -192,7 +191,10 @@ TEST(CreateRenderWindow, AnUndecodablePictureIsReportedByTheLoaderOverTheWindowT
     EXPECT_EQ(ScriptedJournalOf({"MessageBoxA"}),
               (Lines{Box("Error", "Unknown DIB file format.", "0x0", "owner focus"),
                      Box("data/font.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"),
-                     Box("ERROR", "Chyba pri inicializ\xE1" "cii.", "0x30")}));
+                     Box("ERROR",
+                         "Chyba pri inicializ\xE1"
+                         "cii.",
+                         "0x30")}));
     EXPECT_TRUE(LeaveScratchFolder());
 }
 
@@ -264,12 +266,18 @@ const Lines afterContext = {"ShowCursor 1 -> 1", "ReleaseDC", "DestroyWindow", "
 
 const CreationFailureCase creationFailureCases[] = {
     {"CreateWindowExA", 0, -1, "Chyba pri tvorbe okna.", {"ShowCursor 1 -> 1", "UnregisterClassA OpenGL"}},
-    {"GetDC", 0, -1, "Nejde vytvorit GL Device Context.",
+    {"GetDC",
+     0,
+     -1,
+     "Nejde vytvorit GL Device Context.",
      {"ShowCursor 1 -> 1", "DestroyWindow", "UnregisterClassA OpenGL"}},
     {"ChoosePixelFormat", 0, -1, "Nejde n\xE1jst PixelFormat.", afterContext},
     {"SetPixelFormat", 0, -1, "Nejde nastavit PixelFormat.", afterContext},
     {"wglCreateContext", 0, -1, "Nejde vytvorit GL Rendering Context.", afterContext},
-    {"wglMakeCurrent", 0, 1, "Nejde aktivovat GL Rendering Context.",
+    {"wglMakeCurrent",
+     0,
+     1,
+     "Nejde aktivovat GL Rendering Context.",
      {"ShowCursor 1 -> 1", "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
       "UnregisterClassA OpenGL"}},
 };
@@ -307,20 +315,24 @@ TEST(CreateRenderWindow, FailureInFullscreenGivesTheModeBackBeforeTheReport) {
     ScriptedFail("ChoosePixelFormat");
     EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, true));
     EXPECT_EQ(JournalFrom("ChoosePixelFormat"),
-              (Lines{"ChoosePixelFormat -> 0", noGlyphLists, "ShowCursor 1 -> 1", "ChangeDisplaySettingsA null flags=0", "ReleaseDC",
-                     "DestroyWindow", "UnregisterClassA OpenGL", Box("ERROR", "Nejde n\xE1jst PixelFormat.", "0x30")}));
+              (Lines{"ChoosePixelFormat -> 0", noGlyphLists, "ShowCursor 1 -> 1", "ChangeDisplaySettingsA null flags=0",
+                     "ReleaseDC", "DestroyWindow", "UnregisterClassA OpenGL",
+                     Box("ERROR", "Nejde n\xE1jst PixelFormat.", "0x30")}));
 }
 
 TEST(CreateRenderWindow, MissingPicturesAreReportedThenTheWindowGoesThenTheStartFails) {
     EnterEmptyFolder();
     instanceHandle = testInstance;
     EXPECT_FALSE(CreateRenderWindow("Velkarin", 800, 600, 16, false));
-    EXPECT_EQ(JournalFrom("MessageBoxA"),
-              (Lines{Box("data/font.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"),
-                     Box("data/textura.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"), noGlyphLists,
-                     "ShowCursor 1 -> 1",
-                     "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
-                     "UnregisterClassA OpenGL", Box("ERROR", "Chyba pri inicializ\xE1" "cii.", "0x30")}));
+    EXPECT_EQ(
+        JournalFrom("MessageBoxA"),
+        (Lines{Box("data/font.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"),
+               Box("data/textura.bmp", "Chyba na\xE8\xEDtania obr\xE1zka.", "0x10"), noGlyphLists, "ShowCursor 1 -> 1",
+               "wglMakeCurrent null", "wglDeleteContext", "ReleaseDC", "DestroyWindow", "UnregisterClassA OpenGL",
+               Box("ERROR",
+                   "Chyba pri inicializ\xE1"
+                   "cii.",
+                   "0x30")}));
     for (const ScriptedMessageBox& box : scriptedMessageBoxes) EXPECT_FALSE(box.hasOwner);
     EXPECT_TRUE(LeaveScratchFolder());
 }

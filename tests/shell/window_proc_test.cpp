@@ -13,8 +13,8 @@ struct KeyMessageCase {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    int entry;       // the keys entry the message should reach, -1 for none
-    bool expected;   // its value afterwards
+    int entry;      // the keys entry the message should reach, -1 for none
+    bool expected;  // its value afterwards
 };
 
 // lParam of a key message: its repeat count, and the bits Win32 sets for an

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-
 FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& colourAt) {
     uint32_t rowBytes = BmpRowBytes(width, 24);
     FileBytes bytes = BmpHeaders(width, height, 24, 0);

@@ -19,9 +19,7 @@ const int iconContrast = 16;
 
 int Spread(Rgb pixel) { return std::max({pixel.r, pixel.g, pixel.b}) - std::min({pixel.r, pixel.g, pixel.b}); }
 
-bool IsDarkGrey(Rgb pixel) {
-    return std::max({pixel.r, pixel.g, pixel.b}) < darkCeiling && Spread(pixel) < greySpread;
-}
+bool IsDarkGrey(Rgb pixel) { return std::max({pixel.r, pixel.g, pixel.b}) < darkCeiling && Spread(pixel) < greySpread; }
 
 void Grow(PixelArea* bounds, int x, int y) {
     if (bounds->count == 0) {
@@ -123,8 +121,7 @@ BoxPicture ReadBox(const Image& box) {
     int middle = (first.top + first.bottom) / 2;
     int searchRight = textLeft - partGap;
     int searchLeft = 0;
-    while (searchLeft < searchRight && !Near(box.At(searchLeft, middle), box.At(textLeft - 2, middle), 0))
-        ++searchLeft;
+    while (searchLeft < searchRight && !Near(box.At(searchLeft, middle), box.At(textLeft - 2, middle), 0)) ++searchLeft;
     for (int y = lines.front().bottom; y < lines.back().top; ++y) {
         Rgb background = box.At(textLeft - 2, y);
         for (int x = searchLeft; x < searchRight; ++x)

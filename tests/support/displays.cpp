@@ -81,7 +81,8 @@ bool CurrentModeSize(Display* display, int* width, int* height) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (resources == nullptr) return false;
     bool found = false;
-    XRROutputInfo* output = resources->noutput >= 1 ? XRRGetOutputInfo(display, resources, resources->outputs[0]) : nullptr;
+    XRROutputInfo* output =
+        resources->noutput >= 1 ? XRRGetOutputInfo(display, resources, resources->outputs[0]) : nullptr;
     if (output != nullptr && output->crtc != None) {
         XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, output->crtc);
         if (crtc != nullptr && crtc->mode != None) {
@@ -101,7 +102,8 @@ bool SwitchScreenMode(Display* display, int width, int height) {
     XRRScreenResources* resources = XRRGetScreenResources(display, root);
     if (resources == nullptr) return false;
     bool switched = false;
-    XRROutputInfo* output = resources->noutput >= 1 ? XRRGetOutputInfo(display, resources, resources->outputs[0]) : nullptr;
+    XRROutputInfo* output =
+        resources->noutput >= 1 ? XRRGetOutputInfo(display, resources, resources->outputs[0]) : nullptr;
     RRMode mode = None;
     for (int index = 0; output != nullptr && index < resources->nmode; ++index)
         if ((int)resources->modes[index].width == width && (int)resources->modes[index].height == height)
@@ -113,7 +115,8 @@ bool SwitchScreenMode(Display* display, int width, int height) {
         XGrabServer(display);
         XRRSetCrtcConfig(display, resources, output->crtc, CurrentTime, 0, 0, None, crtc->rotation, nullptr, 0);
         int screen = DefaultScreen(display);
-        XRRSetScreenSize(display, root, width, height, DisplayWidthMM(display, screen) * width / DisplayWidth(display, screen),
+        XRRSetScreenSize(display, root, width, height,
+                         DisplayWidthMM(display, screen) * width / DisplayWidth(display, screen),
                          DisplayHeightMM(display, screen) * height / DisplayHeight(display, screen));
         switched = XRRSetCrtcConfig(display, resources, output->crtc, CurrentTime, 0, 0, mode, crtc->rotation,
                                     &resources->outputs[0], 1) == Success;

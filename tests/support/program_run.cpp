@@ -23,9 +23,7 @@ const std::vector<WindowManager> everyDesktop = {WindowManager::none, WindowMana
 const std::vector<WindowManager> everyDesktopWithWayland = {WindowManager::none, WindowManager::openbox,
                                                             WindowManager::weston};
 
-std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) {
-    return WindowManagerName(info.param);
-}
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info) { return WindowManagerName(info.param); }
 
 void PrintTo(WindowManager manager, std::ostream* out) { *out << WindowManagerName(manager); }
 
@@ -71,8 +69,8 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
         if (windowManager == WindowManager::westonNative) environment.push_back("SDL_VIDEODRIVER=wayland");
     } else {
         server = StartDesktop(screenWidth, screenHeight, windowManager, desktopExtras);
-        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start with window manager "
-                                             << WindowManagerName(windowManager);
+        ASSERT_FALSE(server.display.empty())
+            << "Xvfb did not start with window manager " << WindowManagerName(windowManager);
         display = OpenScreen(server.display, reactionSeconds);
         ASSERT_NE(display, nullptr) << "cannot connect to " << server.display;
         environment.push_back("DISPLAY=" + server.display);
@@ -115,7 +113,8 @@ ScreenWindow ProgramRun::AnswerBox(const std::string& caption, KeySym key) {
     if (!::AnswerBox(display, caption, key, reactionSeconds, &box)) {
         Shot();
         ADD_FAILURE() << "the box \"" << caption << "\" did not take its answer " << XKeysymToString(key)
-                      << "; the screen holds:\n" << DescribeWindows(display);
+                      << "; the screen holds:\n"
+                      << DescribeWindows(display);
     }
     return box;
 }
@@ -184,9 +183,8 @@ int ProgramRun::EndWithEscape() {
 }
 
 Image ProgramRun::Shot() {
-    lastShot = shotArea.width > 0
-                   ? TakeScreenshot(display, shotArea.x, shotArea.y, shotArea.width, shotArea.height)
-                   : TakeScreenshot(display);
+    lastShot = shotArea.width > 0 ? TakeScreenshot(display, shotArea.x, shotArea.y, shotArea.width, shotArea.height)
+                                  : TakeScreenshot(display);
     return lastShot;
 }
 
@@ -206,9 +204,7 @@ int ProgramRun::AwaitExit() {
     return code;
 }
 
-void ProgramRun::KeepForFailure(const Image& image, const std::string& label) {
-    keptShots.emplace_back(label, image);
-}
+void ProgramRun::KeepForFailure(const Image& image, const std::string& label) { keptShots.emplace_back(label, image); }
 
 void ProgramRun::TearDown() {
     if (HasFailure()) {

@@ -270,12 +270,12 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     ChildCommand command;
     command.argv = {"unshare", "--mount", "--propagation", "private"};
     if (geteuid() != 0) command.argv.insert(command.argv.begin() + 1, {"--user", "--map-root-user"});
-    command.argv.insert(command.argv.end(),
-                        {"sh", "-c", namespaceScript, "wayland-bed", bed.folder, std::to_string(bed.xwaylandNumber),
-                         "weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--debug",
-                         "--socket=" + bed.socket, "--width=" + std::to_string(width),
-                         "--height=" + std::to_string(height), "--config=" + bed.folder + "/weston.ini",
-                         "--log=" + bed.folder + "/weston.log"});
+    command.argv.insert(
+        command.argv.end(),
+        {"sh", "-c", namespaceScript, "wayland-bed", bed.folder, std::to_string(bed.xwaylandNumber), "weston",
+         "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--debug", "--socket=" + bed.socket,
+         "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+         "--config=" + bed.folder + "/weston.ini", "--log=" + bed.folder + "/weston.log"});
     command.environment = {"DISPLAY=" + bed.outer.display, "XDG_RUNTIME_DIR=" + bed.runtimeFolder};
     command.logPath = bed.folder + "/weston.out";
     // unshare and sh exec what follows them: the PID is weston's.

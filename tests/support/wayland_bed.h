@@ -14,19 +14,19 @@
 // display number the bed claimed. The user's input goes in through the outer
 // server, over weston's window, and pictures of the output come out of it.
 struct WaylandBed {
-    XServer outer;               // empty display when the bed did not start
+    XServer outer;  // empty display when the bed did not start
     pid_t weston = -1;
-    std::string folder;          // the bed's scratch folder: configuration, logs
-    std::string runtimeFolder;   // XDG_RUNTIME_DIR of weston and its clients
-    std::string socket;          // WAYLAND_DISPLAY, a name in runtimeFolder
-    std::string xwayland;        // ":N", weston's Xwayland
-    int xwaylandNumber = -1;     // N, whose lock file in /tmp the bed holds
-    int width = 0;               // the output's size; output positions run from (0, 0)
+    std::string folder;         // the bed's scratch folder: configuration, logs
+    std::string runtimeFolder;  // XDG_RUNTIME_DIR of weston and its clients
+    std::string socket;         // WAYLAND_DISPLAY, a name in runtimeFolder
+    std::string xwayland;       // ":N", weston's Xwayland
+    int xwaylandNumber = -1;    // N, whose lock file in /tmp the bed holds
+    int width = 0;              // the output's size; output positions run from (0, 0)
     int height = 0;
-    Window outputWindow = 0;     // weston's window on the outer server
-    int outputX = 0;             // where it sits there: output (0, 0) on the outer screen
+    Window outputWindow = 0;  // weston's window on the outer server
+    int outputX = 0;          // where it sits there: output (0, 0) on the outer screen
     int outputY = 0;
-    Display* user = nullptr;     // the outer server, as the user's hands and eyes
+    Display* user = nullptr;        // the outer server, as the user's hands and eyes
     bool compositorKilled = false;  // set by KillCompositor: Xwayland is gone with weston
 };
 

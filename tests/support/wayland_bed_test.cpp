@@ -101,7 +101,8 @@ TEST_F(WaylandBedTest, TwoBedsSideBySideEachShowWindowsOfBothKindsAndTakeInput) 
     EXPECT_EQ(found.width, probeWidth);
     EXPECT_EQ(found.height, probeHeight);
     EXPECT_FALSE(IsWaylandWindow(found.id));
-    EXPECT_TRUE(AwaitPicture(display, found, Rgb{255, 255, 255})) << "the picture at the probe's place is not the white probe";
+    EXPECT_TRUE(AwaitPicture(display, found, Rgb{255, 255, 255}))
+        << "the picture at the probe's place is not the white probe";
     FocusWindow(display, found, probeWidth / 2, probeHeight / 2);
     TapKey(display, XK_a);
     KeyCode code = 0;

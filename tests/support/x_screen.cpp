@@ -430,8 +430,8 @@ Image TakeScreenshot(Display* display, int x, int y, int width, int height) {
     // The bed's output is weston's window on the outer server.
     if (WaylandBed* bed = BedOfScreen(display))
         return TakeScreenshot(bed->user, bed->outputX + x, bed->outputY + y, width, height);
-    XImage* shot = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes,
-                             ZPixmap);
+    XImage* shot =
+        XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (shot == nullptr) return image;
     image.width = shot->width;
     image.height = shot->height;
@@ -472,8 +472,9 @@ Image DrawnPictureOf(Display* display, const ScreenWindow& window, double timeou
     Image previous;
     for (;;) {
         Image picture = TakeScreenshot(display, window.x, window.y, window.width, window.height);
-        bool drawn = picture.width > 0 && picture.height > 0 &&
-                     CountUnlike(picture, 0, 0, picture.width, picture.height, picture.At(0, picture.height / 2), 8) > 0;
+        bool drawn =
+            picture.width > 0 && picture.height > 0 &&
+            CountUnlike(picture, 0, 0, picture.width, picture.height, picture.At(0, picture.height / 2), 8) > 0;
         if ((drawn && picture.rgb == previous.rgb && picture.width == previous.width) || Clock::now() > deadline)
             return picture;
         previous = picture;

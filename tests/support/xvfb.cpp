@@ -33,9 +33,11 @@ XServer StartServer(int width, int height, int depth) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return server;
     ChildCommand command;
-    command.argv = {"Xvfb",   "-displayfd", std::to_string(pipeFds[1]), "-screen",   "0",
-                 std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
-                 "-nolisten", "tcp", "-noreset", "+extension", "RANDR"};
+    command.argv = {
+        "Xvfb",       "-displayfd", std::to_string(pipeFds[1]),
+        "-screen",    "0",          std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+        "-nolisten",  "tcp",        "-noreset",
+        "+extension", "RANDR"};
     command.logPath = "/dev/null";
     pid_t pid = StartChild(command);
     close(pipeFds[1]);
@@ -80,8 +82,9 @@ bool ManagerFramesAWindow(Display* display, double timeoutSeconds) {
     while (!framed && std::chrono::steady_clock::now() < deadline) {
         if (std::chrono::steady_clock::now() >= nextMap) {
             XMapWindow(display, probe);
-            nextMap = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                              std::chrono::duration<double>(remapSeconds));
+            nextMap =
+                std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                       std::chrono::duration<double>(remapSeconds));
         }
         XSync(display, False);
         Window rootReturn = 0, parent = 0;
@@ -281,14 +284,10 @@ const char* const terminalBesideTitle = "terminal beside";
 
 const char* WindowManagerName(WindowManager manager) {
     switch (manager) {
-    case WindowManager::openbox:
-        return "openbox";
-    case WindowManager::icewm:
-        return "icewm";
-    case WindowManager::weston:
-        return "weston";
-    case WindowManager::westonNative:
-        return "weston_native";
+    case WindowManager::openbox: return "openbox";
+    case WindowManager::icewm: return "icewm";
+    case WindowManager::weston: return "weston";
+    case WindowManager::westonNative: return "weston_native";
     case WindowManager::i3: return "i3";
     case WindowManager::fluxbox: return "fluxbox";
     case WindowManager::xfwm4: return "xfwm4";
@@ -297,8 +296,7 @@ const char* WindowManagerName(WindowManager manager) {
     case WindowManager::twm: return "twm";
     case WindowManager::awesome: return "awesome";
     case WindowManager::matchbox: return "matchbox";
-    case WindowManager::none:
-        break;
+    case WindowManager::none: break;
     }
     return "none";
 }

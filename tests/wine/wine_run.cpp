@@ -22,12 +22,9 @@ const char wineDllOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilde
 const char messageBoxTraceMark[] = "trace:msgbox:MSGBOX_OnInit L\"";
 
 std::vector<std::string> WineEnvironment(const WineRun& run) {
-    return {"WINEPREFIX=" + run.prefix,
-            wineDebugChannels,
-            wineDllOverrides,
-            "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
-            "LC_ALL=" + run.locale,
-            "DISPLAY=" + run.server.display};
+    return {"WINEPREFIX=" + run.prefix, wineDebugChannels,
+            wineDllOverrides,           "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
+            "LC_ALL=" + run.locale,     "DISPLAY=" + run.server.display};
 }
 
 // A copy of the prepared prefix made of hard links: Wine only reads its DLLs,

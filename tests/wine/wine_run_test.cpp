@@ -102,7 +102,8 @@ protected:
         ASSERT_FALSE(texts.empty()) << "the box \"" << caption << "\" left no text in " << run.logPath;
         EXPECT_EQ(texts.back(), FromWindows1250(text)) << "in the box \"" << caption << "\"";
         TapKey(run.screen, key);
-        ASSERT_TRUE(WaitForWindowGone(run.screen, caption, stepSeconds)) << "\"" << caption << "\" stays after " << XKeysymToString(key);
+        ASSERT_TRUE(WaitForWindowGone(run.screen, caption, stepSeconds))
+            << "\"" << caption << "\" stays after " << XKeysymToString(key);
     }
 
     // The program's drawing area once frames are presented.
@@ -198,22 +199,23 @@ Image LinuxScene(int width, int height, std::string* why) {
     XServer server = StartXvfb(width, height);
     Display* screen = server.display.empty() ? nullptr : OpenScreen(server.display, 0);
     // A private X server has no accessibility bus for GTK's bridge to join.
-    pid_t program = screen ? StartChild({{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR,
-                                         {"DISPLAY=" + server.display, "NO_AT_BRIDGE=1"}, "", false})
-                           : -1;
+    pid_t program =
+        screen
+            ? StartChild(
+                  {{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR, {"DISPLAY=" + server.display, "NO_AT_BRIDGE=1"}, "", false})
+            : -1;
     ScreenWindow box, client;
     if (program < 0) {
         *why = "cannot start " VELKARIN_BINARY " on a screen of its own";
     } else if (!AnswerBox(screen, startCaption, sdlNoKey, stepSeconds, &box)) {
-        *why = std::string("the Linux build's \"") + startCaption + "\" did not appear or take its answer; on screen: " +
-               DescribeWindows(screen);
+        *why = std::string("the Linux build's \"") + startCaption +
+               "\" did not appear or take its answer; on screen: " + DescribeWindows(screen);
     } else {
         if (WaitForPresentedScene(screen, &client, why))
             scene = TakeScreenshot(screen, client.x, client.y, client.width, client.height);
         TapKey(screen, XK_Escape);
     }
-    if (program > 0 && WaitChild(program, endSeconds) != 0 && why->empty())
-        *why = "the Linux build did not end with 0";
+    if (program > 0 && WaitChild(program, endSeconds) != 0 && why->empty()) *why = "the Linux build did not end with 0";
     CloseScreen(screen);
     StopXvfb(server);
     return scene;
