@@ -54,9 +54,6 @@ int EndOnLostDisplay(Display* display) {
     // The program's own connection is gone; the watcher's may not be (the
     // window was killed, not the server).
     PutUsersModeBackBeforeTheEnd();
-    // The program's own connection is gone; the watcher's may not be (the
-    // window was killed, not the server).
-    PutUsersModeBackBeforeTheEnd();
     std::fprintf(stderr, "velkarin: the connection to the X display %s was lost; the program ends.\n",
                  DisplayString(display));
     std::fflush(stderr);
