@@ -5,16 +5,20 @@
 #include "tests/support/process_usage.h"
 
 #include <X11/Xatom.h>
+#include "tests/reliability/server_resources.h"
+
 #include <X11/extensions/XRes.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -23,9 +27,16 @@ namespace {
 const int screenWidth = 800;
 const int screenHeight = 600;
 
-const int switches = 20;
-// The first creations load the GL driver and fill its caches; figures are compared from here on.
-const int settlingSwitches = 4;
+const int switches = 40;
+// The first creations load the GL driver and fill its caches, and the memory
+// the program holds rises for some eight of them; figures are compared from here on.
+const int settlingSwitches = 8;
+// Resident memory swings by a few MB from one moment to the next (measured over
+// 64 switches: between 116 and 121 MB from the eighth on, with no trend), more
+// than a small leak adds per switch. It is compared as the median over this many
+// switches just after settling and this many at the end, so that a leak counts
+// about 30 times.
+const int residentMedianSwitches = 5;
 // Samples of the descriptor count at each measurement, this far apart.
 const int descriptorSamples = 10;
 const int descriptorSampleMilliseconds = 100;
@@ -40,21 +51,10 @@ struct Holdings {
     std::map<std::string, long> serverResources;  // by resource type: WINDOW, GLXContext, ...
 };
 
-// The X server's count of each kind of resource of the client that owns xid.
-std::map<std::string, long> ServerResources(Display* display, XID xid) {
-    std::map<std::string, long> counts;
-    int typeCount = 0;
-    XResType* types = nullptr;
-    if (!XResQueryClientResources(display, xid, &typeCount, &types)) return counts;
-    for (int i = 0; i < typeCount; ++i) {
-        char* name = XGetAtomName(display, types[i].resource_type);
-        if (name != nullptr) {
-            counts[name] = long(types[i].count);
-            XFree(name);
-        }
-    }
-    XFree(types);
-    return counts;
+long Median(std::vector<long> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 std::string Describe(const Holdings& holdings) {
@@ -158,7 +158,7 @@ protected:
     std::string folder;
 };
 
-TEST_F(ProgramRecreation, TwentySwitchesHoldNoMoreMemoryDescriptorsWindowsOrContexts) {
+TEST_F(ProgramRecreation, RepeatedSwitchesHoldNoMoreMemoryDescriptorsWindowsOrContexts) {
     FileWatch watch(folder + "/data");
     ASSERT_TRUE(watch.Ready());
     int eventBase = 0, errorBase = 0;
@@ -169,6 +169,7 @@ TEST_F(ProgramRecreation, TwentySwitchesHoldNoMoreMemoryDescriptorsWindowsOrCont
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(AwaitPicturesRead(watch)) << "the first start did not read both pictures";
     Holdings settled, last;
+    std::vector<long> settledResident, lastResident;
 
     for (int done = 1; done <= switches; ++done) {
         SCOPED_TRACE("switch " + std::to_string(done));
@@ -184,14 +185,20 @@ TEST_F(ProgramRecreation, TwentySwitchesHoldNoMoreMemoryDescriptorsWindowsOrCont
 
         if (done == settlingSwitches) settled = Measure(window);
         if (done == switches) last = Measure(window);
+        if (done >= settlingSwitches && done < settlingSwitches + residentMedianSwitches)
+            settledResident.push_back(ResidentKilobytes(program));
+        if (done > switches - residentMedianSwitches) lastResident.push_back(ResidentKilobytes(program));
     }
     std::cout << "after " << settlingSwitches << " switches: " << Describe(settled) << "\n"
               << "after " << switches << " switches: " << Describe(last) << "\n";
 
-    ASSERT_GT(settled.residentKilobytes, 0);
-    ASSERT_GT(last.residentKilobytes, 0);
+    long settledMedian = Median(settledResident), lastMedian = Median(lastResident);
+    std::cout << "median resident memory: " << settledMedian << " kB after switches " << settlingSwitches << " to "
+              << settlingSwitches + residentMedianSwitches - 1 << ", " << lastMedian << " kB at the end\n";
+    ASSERT_GT(settledMedian, 0);
+    ASSERT_GT(lastMedian, 0);
     if (residentMemoryIsMeaningful) {
-        EXPECT_LE(last.residentKilobytes - settled.residentKilobytes, residentGrowthAllowanceKilobytes);
+        EXPECT_LE(lastMedian - settledMedian, residentGrowthAllowanceKilobytes);
     }
     EXPECT_EQ(last.descriptors, settled.descriptors);
     // Exactly one GL context and one window.

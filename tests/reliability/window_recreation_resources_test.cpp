@@ -3,6 +3,8 @@
 
 #include "tests/support/process_usage.h"
 
+#include "tests/reliability/server_resources.h"
+
 #include <X11/extensions/XRes.h>
 
 #include <iostream>
@@ -16,24 +18,6 @@ namespace {
 const int recreations = 300;
 const int settlingRecreations = 4;
 const DWORD windowedStyle = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-
-// The X server's count of each kind of resource (by the server's own type
-// names) of the client that owns xid.
-std::map<std::string, long> ServerResources(Display* display, XID xid) {
-    std::map<std::string, long> counts;
-    int typeCount = 0;
-    XResType* types = nullptr;
-    if (!XResQueryClientResources(display, xid, &typeCount, &types)) return counts;
-    for (int i = 0; i < typeCount; ++i) {
-        char* name = XGetAtomName(display, types[i].resource_type);
-        if (name != nullptr) {
-            counts[name] = long(types[i].count);
-            XFree(name);
-        }
-    }
-    XFree(types);
-    return counts;
-}
 
 std::string Describe(const std::map<std::string, long>& counts) {
     std::string text;
