@@ -93,7 +93,7 @@ protected:
 
     void ExpectClosed(const ScreenWindow& box, const std::string& how) {
         if (box.id == 0) return;
-        if (!WaitForWindowGone(display, box.id, reactionSeconds)) {
+        if (!WaitForWindowGone(display, box.id, reactionSeconds, box.name)) {
             Shot();
             ADD_FAILURE() << "\"" << box.name << "\" stays after " << how;
         }
@@ -101,7 +101,7 @@ protected:
 
     void ExpectStillOpen(const ScreenWindow& box, const std::string& how) {
         if (box.id == 0) return;
-        if (WaitForWindowGone(display, box.id, ignoredInputSeconds))
+        if (WaitForWindowGone(display, box.id, ignoredInputSeconds, box.name))
             ADD_FAILURE() << "\"" << box.name << "\" closed on " << how;
     }
 

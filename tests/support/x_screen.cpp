@@ -214,12 +214,15 @@ bool WaitForWindow(Display* display, const std::string& name, double timeoutSeco
     }
 }
 
-bool WaitForWindowGone(Display* display, Window id, double timeoutSeconds) {
+bool WaitForWindowGone(Display* display, Window id, double timeoutSeconds, const std::string& title) {
     auto deadline = DeadlineAfter(timeoutSeconds);
     for (;;) {
         XWindowAttributes attributes;
+        ScreenWindow shown;
         if (IsWaylandWindow(id)) {
-            if (!FindWaylandWindow(display, id, nullptr)) return true;
+            if (!FindWaylandWindow(display, id, &shown)) return true;
+            // The client gives a destroyed surface's number to the next surface it makes.
+            if (!title.empty() && shown.name != title) return true;
         } else if (XGetWindowAttributes(display, id, &attributes) == 0 || attributes.map_state != IsViewable) {
             return true;
         }
@@ -419,7 +422,7 @@ bool AnswerBox(Display* display, const std::string& caption, KeySym key, double 
         // The pointer goes onto the box, above its buttons, as a person looking at it.
         FocusWindow(display, found, found.width / 2, found.height / 4);
         TapKey(display, key);
-        if (WaitForWindowGone(display, found.id, answerRetrySeconds)) return true;
+        if (WaitForWindowGone(display, found.id, answerRetrySeconds, found.name)) return true;
     } while (Clock::now() < deadline);
     return false;
 }

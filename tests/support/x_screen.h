@@ -49,7 +49,10 @@ bool FindWindow(Display* display, const std::string& name, ScreenWindow* found);
 // Polls until a viewable window named name exists; false at the deadline.
 bool WaitForWindow(Display* display, const std::string& name, double timeoutSeconds, ScreenWindow* found);
 // Polls until the window id is no longer viewable (unmapped or destroyed); false at the deadline.
-bool WaitForWindowGone(Display* display, Window id, double timeoutSeconds);
+// A Wayland window's id is its client's surface number, which the client gives
+// again to the next surface it makes: with title given, a window of another
+// title under the id counts as the one waited for gone.
+bool WaitForWindowGone(Display* display, Window id, double timeoutSeconds, const std::string& title = "");
 // Polls until no viewable window named name is left; false at the deadline.
 bool WaitForWindowGone(Display* display, const std::string& name, double timeoutSeconds);
 // The area a program draws into: the largest viewable child of window (the
