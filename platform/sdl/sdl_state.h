@@ -1,6 +1,7 @@
 // platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
 #pragma once
 
+#include "platform/rules/handle_records.h"
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"
 #include "platform/rules/windows1250.h"
@@ -16,25 +17,6 @@
 // StartupWMClass), so that a dock shows them all under the menu entry's icon.
 constexpr char programWindowName[] = "velkarin";
 constexpr char programWindowClass[] = "Velkarin";
-
-// The module instance: one per process, made by main; only its address matters.
-struct PlatformInstance {
-    const char* moduleName;
-};
-
-// Stock icons and cursors are shared records that are never released.
-struct PlatformIcon {
-    LPCSTR stockName;
-};
-struct PlatformCursor {
-    LPCSTR stockName;
-};
-
-// A window's own device context (every class we serve keeps one per window).
-struct PlatformDeviceContext {
-    PlatformWindow* window;
-    int pixelFormat;  // 0 until SetPixelFormat fixes it
-};
 
 // One window: its SDL window, the procedure of its class, and the state the
 // platform reports to the procedure in its messages.

@@ -1,27 +1,9 @@
 // platform/web/web_state.h -- the records behind the handles, and what the browser layer's services share
 #pragma once
 
+#include "platform/rules/handle_records.h"
 #include "platform/rules/windows1250.h"
 #include "platform/win32.h"
-
-// The module instance: one per page, made by main; only its address matters.
-struct PlatformInstance {
-    const char* moduleName;
-};
-
-// Stock icons and cursors are shared records that are never released.
-struct PlatformIcon {
-    LPCSTR stockName;
-};
-struct PlatformCursor {
-    LPCSTR stockName;
-};
-
-// A window's own device context (every class we serve keeps one per window).
-struct PlatformDeviceContext {
-    PlatformWindow* window;
-    int pixelFormat;  // 0 until SetPixelFormat fixes it
-};
 
 // One window. Every window is shown on the page's one canvas, at its client
 // size; while a display mode is in force the canvas fills the screen.
