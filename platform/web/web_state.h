@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/rules/handle_records.h"
+#include "platform/rules/windows.h"
 #include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
@@ -25,17 +26,9 @@ struct PlatformRenderContext {
     bool inUse;
 };
 
-constexpr int maxWindows = 4;
-
-// windows.cpp: the window with this handle, or null when the handle names no live window.
-PlatformWindow* WindowOfHandle(HWND window);
 // windows.cpp: the window the canvas shows (the last one shown), or null.
 PlatformWindow* ShownWindow();
-// windows.cpp: every live window, for services that act on all of them; maxWindows slots.
-extern PlatformWindow* const liveWindowSlots;
 
-// messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
-void ReportClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: the virtual-key code of a key by its physical name (KeyboardEvent.code)
 // and the Latin letter the layout puts on it (upper case, 0 for none); 0 for a key with no code.
 BYTE VirtualKeyOfKey(const char* keyName, int layoutLetter);
