@@ -1,6 +1,7 @@
 // platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
 #pragma once
 
+#include "platform/rules/device_contexts.h"
 #include "platform/rules/handle_records.h"
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"

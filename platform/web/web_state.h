@@ -1,6 +1,7 @@
 // platform/web/web_state.h -- the records behind the handles, and what the browser layer's services share
 #pragma once
 
+#include "platform/rules/device_contexts.h"
 #include "platform/rules/handle_records.h"
 #include "platform/rules/windows.h"
 #include "platform/rules/windows1250.h"
