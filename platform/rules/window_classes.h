@@ -34,5 +34,6 @@ bool RemoveWindowClass(LPCSTR name, HINSTANCE instance);
 // Forgets every class, as at process start.
 void ResetWindowClasses();
 
-// What each layer defines: true while a window made of the class exists.
+// What each layer defines (rules/windows.cpp, for the layers with window
+// slots): true while a window made of the class exists.
 bool ClassHasWindows(int classIndex);

@@ -11,8 +11,6 @@
 
 namespace {
 
-// A window offers one pixel format: the GL visual it was created with.
-constexpr int offeredPixelFormat = 1;
 constexpr int maxRenderContexts = 4;
 // No vertical sync: frames are presented as fast as they are drawn.
 constexpr int noVerticalSync = 0;
@@ -60,14 +58,6 @@ void LoadGlLibraries() {
     if (glLoaded) glLoaded();
 }
 
-PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext) {
-    for (int index = 0; index < maxWindows; ++index) {
-        PlatformWindow& window = liveWindowSlots[index];
-        if (window.inUse && &window.deviceContext == deviceContext) return &window.deviceContext;
-    }
-    return nullptr;
-}
-
 PlatformRenderContext* RenderContextOfHandle(HGLRC renderContext) {
     for (PlatformRenderContext& slot : contextState.contexts)
         if (&slot == renderContext && slot.inUse) return &slot;
@@ -113,36 +103,11 @@ void ReleaseGlForWindows() {
     contextState.glHeld = false;
 }
 
-HDC GetDC(HWND window) {
-    PlatformWindow* target = WindowOfHandle(window);
-    return target != nullptr ? &target->deviceContext : nullptr;
-}
+bool WindowDrawsGl(const PlatformWindow& window) { return window.drawsGl; }
 
-int ReleaseDC(HWND window, HDC deviceContext) {
-    // A window's own device context stays with it; releasing it only checks it.
-    PlatformWindow* target = WindowOfHandle(window);
-    return target != nullptr && &target->deviceContext == deviceContext ? 1 : 0;
-}
-
-int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
-    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || request == nullptr) return 0;
-    // A window without a GL visual offers no format at all.
-    if (!target->window->drawsGl) return 0;
-    const DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    if ((request->dwFlags & required) != required) return 0;
-    if (request->iPixelType != PFD_TYPE_RGBA) return 0;
-    // More bits than asked for is a match; fewer is not.
-    if (request->cColorBits > VisualColourBits(*target->window)) return 0;
-    return offeredPixelFormat;
-}
-
-BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
-    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || format != offeredPixelFormat || !target->window->drawsGl) return FALSE;
-    // A device context's format is fixed once; setting the same one again changes nothing.
-    target->pixelFormat = format;
-    return TRUE;
+// The window's one format is its visual's: of the display's colour depth.
+bool FormatHasBitsOf(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& request) {
+    return request.cColorBits <= VisualColourBits(window);
 }
 
 HGLRC wglCreateContext(HDC deviceContext) {

@@ -94,13 +94,6 @@ LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return window->procedure(window, message, wParam, lParam);
 }
 
-void ReportClientSize(PlatformWindow* window, int width, int height) {
-    if (width == window->reportedWidth && height == window->reportedHeight) return;
-    window->reportedWidth = width;
-    window->reportedHeight = height;
-    SendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
-}
-
 void PostClientSize(PlatformWindow* window, int width, int height) {
     if (width == window->reportedWidth && height == window->reportedHeight) return;
     window->reportedWidth = width;

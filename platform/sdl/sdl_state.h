@@ -1,8 +1,11 @@
 // platform/sdl/sdl_state.h -- the records behind the handles, and what the SDL services share
 #pragma once
 
+#include "platform/rules/device_contexts.h"
+#include "platform/rules/handle_records.h"
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"
+#include "platform/rules/windows.h"
 #include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
@@ -16,25 +19,6 @@
 // StartupWMClass), so that a dock shows them all under the menu entry's icon.
 constexpr char programWindowName[] = "velkarin";
 constexpr char programWindowClass[] = "Velkarin";
-
-// The module instance: one per process, made by main; only its address matters.
-struct PlatformInstance {
-    const char* moduleName;
-};
-
-// Stock icons and cursors are shared records that are never released.
-struct PlatformIcon {
-    LPCSTR stockName;
-};
-struct PlatformCursor {
-    LPCSTR stockName;
-};
-
-// A window's own device context (every class we serve keeps one per window).
-struct PlatformDeviceContext {
-    PlatformWindow* window;
-    int pixelFormat;  // 0 until SetPixelFormat fixes it
-};
 
 // One window: its SDL window, the procedure of its class, and the state the
 // platform reports to the procedure in its messages.
@@ -60,20 +44,12 @@ struct PlatformRenderContext {
     SDL_GLContext glContext;
 };
 
-// windows.cpp: the window with this handle, or null when the handle names no live window.
-PlatformWindow* WindowOfHandle(HWND window);
 // windows.cpp: the live window SDL knows by this id, or null.
 PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId);
 // windows.cpp: the live window whose X window this is, or null.
 PlatformWindow* WindowOfXWindow(unsigned long xWindow);
 // windows.cpp: the first live window, or null; the target of events that name no window.
 PlatformWindow* AnyLiveWindow();
-// windows.cpp: every live window, for services that act on all of them; maxWindows slots.
-extern PlatformWindow* const liveWindowSlots;
-constexpr int maxWindows = 4;
-// windows.cpp: the window that last received the keyboard focus, kept by SetFocus
-// and by the focus events; null when none has it.
-void NoteFocusWindow(PlatformWindow* window);
 
 // display_connection.cpp: before SDL video starts, keeps SDL from choosing a video driver
 // that shows nothing (offscreen, dummy) when no real display can be reached;
@@ -103,8 +79,6 @@ void EndIfTheCompositorIsLost();
 // comes back, and the exit code is 0. For requests that come while a box is shown.
 [[noreturn]] void EndOnQuitRequest();
 
-// messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
-void ReportClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.
 void PostClientSize(PlatformWindow* window, int width, int height);
 

@@ -1,4 +1,4 @@
-// platform/sdl/windows.cpp -- window classes and windows over SDL windows
+// platform/sdl/windows.cpp -- windows over SDL windows: what SDL and X do as a window is made, shown, focused, ended
 #include "platform/sdl/sdl_state.h"
 
 #include <SDL_syswm.h>
@@ -17,13 +17,6 @@ namespace {
 // program's request: RGB of at least 16 bits, a 16-bit depth buffer, double buffering.
 constexpr int minimumChannelBits = 5;
 constexpr int minimumDepthBits = 16;
-
-struct WindowState {
-    PlatformWindow windows[maxWindows];
-    PlatformWindow* focusWindow;
-};
-
-WindowState windowState;
 
 void AskForProgramVisual() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, minimumChannelBits);
@@ -103,65 +96,34 @@ void EndOnQuitRequest() {
     _exit(0);
 }
 
-PlatformWindow* const liveWindowSlots = windowState.windows;
-
-PlatformWindow* WindowOfHandle(HWND window) {
-    for (PlatformWindow& slot : windowState.windows)
-        if (&slot == window && slot.inUse) return &slot;
-    return nullptr;
-}
-
 PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId) {
-    for (PlatformWindow& slot : windowState.windows)
+    for (int index = 0; index < maxWindows; ++index) {
+        PlatformWindow& slot = liveWindowSlots[index];
         if (slot.inUse && slot.sdlWindowId == sdlWindowId) return &slot;
+    }
     return nullptr;
 }
 
 PlatformWindow* WindowOfXWindow(unsigned long xWindow) {
     if (xWindow == 0) return nullptr;
-    for (PlatformWindow& slot : windowState.windows)
+    for (int index = 0; index < maxWindows; ++index) {
+        PlatformWindow& slot = liveWindowSlots[index];
         if (slot.inUse && slot.xWindow == xWindow) return &slot;
+    }
     return nullptr;
 }
 
 PlatformWindow* AnyLiveWindow() {
-    for (PlatformWindow& slot : windowState.windows)
-        if (slot.inUse) return &slot;
+    for (int index = 0; index < maxWindows; ++index)
+        if (liveWindowSlots[index].inUse) return &liveWindowSlots[index];
     return nullptr;
-}
-
-void NoteFocusWindow(PlatformWindow* window) { windowState.focusWindow = window; }
-
-bool WindowLives(HWND window) { return WindowOfHandle(window) != nullptr; }
-
-bool ClassHasWindows(int classIndex) {
-    for (const PlatformWindow& window : windowState.windows)
-        if (window.inUse && window.classIndex == classIndex) return true;
-    return false;
-}
-
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) { return AddWindowClass(windowClass); }
-
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    return RemoveWindowClass(className, instance) ? TRUE : FALSE;
-}
-
-BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
-    // On X11 the window manager draws the frame outside the client area, so the
-    // window's own rectangle is its client rectangle.
-    return rect != nullptr;
 }
 
 HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND,
                      HMENU, HINSTANCE instance, LPVOID) {
     int classIndex = ClassIndexOf(className, instance);
     if (classIndex < 0) return nullptr;
-    PlatformWindow* window = nullptr;
-    for (PlatformWindow& slot : windowState.windows)
-        if (!slot.inUse) {
-            window = &slot;
-            break;
-        }
+    PlatformWindow* window = FreeWindowSlot();
     if (window == nullptr) return nullptr;
 
     StartVideo();
@@ -196,59 +158,29 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
         return nullptr;
     }
 
-    *window = PlatformWindow{};
-    window->inUse = true;
+    OpenWindowSlot(window, classIndex);
     window->sdlWindow = sdlWindow;
     window->sdlWindowId = SDL_GetWindowID(sdlWindow);
-    window->classIndex = classIndex;
-    window->procedure = ClassAt(classIndex).procedure;
-    window->deviceContext.window = window;
     window->drawsGl = drawsGl;
-    window->reportedWidth = -1;  // so that the first size is always reported
-    window->reportedHeight = -1;
     window->xWindow = AttachToX(sdlWindow);
     TakeKeysFromX();
     if (displayMode != nullptr) KeepFullscreenPopupFromManager(window);
-
-    // The platform sends these from inside the creation: first WM_CREATE, which
-    // a procedure may answer with -1 to refuse the window, then the first
-    // WM_SIZE with the client size the window was given.
-    HWND handle = window;
-    if (SendToWindow(window, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(handle);
-        return nullptr;
-    }
-    RECT client;
-    GetClientRect(handle, &client);
-    ReportClientSize(window, client.right, client.bottom);
-    return handle;
+    return AnnounceNewWindow(window);
 }
 
-BOOL ShowWindow(HWND handle, int showCommand) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return FALSE;
-    BOOL wasVisible = window->visible ? TRUE : FALSE;
-    if (showCommand == SW_HIDE) {
-        if (!window->visible) return wasVisible;
-        SDL_HideWindow(window->sdlWindow);
-        window->visible = false;
-        SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
-        return wasVisible;
-    }
-    if (window->visible) return wasVisible;
+void ShowBackendWindow(PlatformWindow* window) {
     SDL_ShowWindow(window->sdlWindow);
-    window->visible = true;
     CoverTheScreen(window);
     // Showing a fullscreen window switches the display mode, and the window
     // manager may give it the size of its output or monitor instead of the
     // mode's. That size comes through the queue, so it reaches the procedure
     // after the code that showed the window has set itself up for the size it asked for.
     RECT client;
-    GetClientRect(handle, &client);
+    GetClientRect(window, &client);
     PostClientSize(window, client.right, client.bottom);
-    SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
-    return wasVisible;
 }
+
+void HideBackendWindow(PlatformWindow* window) { SDL_HideWindow(window->sdlWindow); }
 
 BOOL SetForegroundWindow(HWND handle) {
     PlatformWindow* window = WindowOfHandle(handle);
@@ -257,26 +189,10 @@ BOOL SetForegroundWindow(HWND handle) {
     return TRUE;
 }
 
-HWND SetFocus(HWND handle) {
-    PlatformWindow* previous = windowState.focusWindow;
-    if (handle == nullptr) {
-        windowState.focusWindow = nullptr;
-        if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, 0, 0);
-        return previous;
-    }
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return nullptr;
+void FocusBackendWindow(PlatformWindow* window) {
     // X gives the focus only to a mapped window; a hidden one just records it.
     if (window->visible) SDL_SetWindowInputFocus(window->sdlWindow);
-    if (previous != window) {
-        windowState.focusWindow = window;
-        if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, (WPARAM)window, 0);
-        SendToWindow(window, WM_SETFOCUS, (WPARAM)previous, 0);
-    }
-    return previous;
 }
-
-HWND GetFocus(void) { return windowState.focusWindow; }
 
 BOOL GetClientRect(HWND handle, RECT* rect) {
     PlatformWindow* window = WindowOfHandle(handle);
@@ -291,20 +207,4 @@ BOOL GetClientRect(HWND handle, RECT* rect) {
     return TRUE;
 }
 
-BOOL DestroyWindow(HWND handle) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return FALSE;
-    // The platform deactivates a shown window and takes its focus away before
-    // it destroys it, and tells the procedure each time.
-    if (window->visible) SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
-    if (windowState.focusWindow == window) {
-        windowState.focusWindow = nullptr;
-        SendToWindow(window, WM_KILLFOCUS, 0, 0);
-    }
-    SendToWindow(window, WM_DESTROY, 0, 0);
-    DestroySdlWindow(window->sdlWindow);
-    // Messages still queued for this window must not reach a later window in its slot.
-    DiscardMessagesOf(handle);
-    *window = PlatformWindow{};
-    return TRUE;
-}
+void EndBackendWindow(PlatformWindow* window) { DestroySdlWindow(window->sdlWindow); }

@@ -6,8 +6,7 @@
 
 namespace {
 
-// A window offers one pixel format: the canvas's, 8 bits a channel and a depth buffer.
-constexpr int offeredPixelFormat = 1;
+// A window's one pixel format is the canvas's, 8 bits a channel and a depth buffer.
 constexpr int offeredColourBits = 24;
 constexpr int offeredDepthBits = 16;
 constexpr int maxRenderContexts = 1;
@@ -22,14 +21,6 @@ struct ContextState {
 };
 
 ContextState contextState;
-
-PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext) {
-    for (int index = 0; index < maxWindows; ++index) {
-        PlatformWindow& window = liveWindowSlots[index];
-        if (window.inUse && &window.deviceContext == deviceContext) return &window.deviceContext;
-    }
-    return nullptr;
-}
 
 PlatformRenderContext* RenderContextOfHandle(HGLRC renderContext) {
     for (PlatformRenderContext& slot : contextState.contexts)
@@ -63,33 +54,11 @@ bool WebGlContextLost() { return contextState.lost; }
 
 void NoteWebGlContextLost() { contextState.lost = true; }
 
-HDC GetDC(HWND window) {
-    PlatformWindow* target = WindowOfHandle(window);
-    return target != nullptr ? &target->deviceContext : nullptr;
-}
+// Every window is drawn with GL, on the canvas.
+bool WindowDrawsGl(const PlatformWindow&) { return true; }
 
-int ReleaseDC(HWND window, HDC deviceContext) {
-    // A window's own device context stays with it; releasing it only checks it.
-    PlatformWindow* target = WindowOfHandle(window);
-    return target != nullptr && &target->deviceContext == deviceContext ? 1 : 0;
-}
-
-int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
-    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || request == nullptr) return 0;
-    const DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-    if ((request->dwFlags & required) != required) return 0;
-    if (request->iPixelType != PFD_TYPE_RGBA) return 0;
-    // More bits than asked for is a match; fewer is not.
-    if (request->cColorBits > offeredColourBits || request->cDepthBits > offeredDepthBits) return 0;
-    return offeredPixelFormat;
-}
-
-BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
-    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || format != offeredPixelFormat) return FALSE;
-    target->pixelFormat = format;
-    return TRUE;
+bool FormatHasBitsOf(const PlatformWindow&, const PIXELFORMATDESCRIPTOR& request) {
+    return request.cColorBits <= offeredColourBits && request.cDepthBits <= offeredDepthBits;
 }
 
 HGLRC wglCreateContext(HDC deviceContext) {

@@ -193,17 +193,8 @@ void FillEmptyQueue() {
 
 DWORD QuitMessageTime() { return timeGetTime(); }
 
-bool WindowLives(HWND window) { return WindowOfHandle(window) != nullptr; }
-
 LRESULT SendToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     PlatformWindow* window = WindowOfHandle(handle);
     if (window == nullptr) return 0;
     return window->procedure(handle, message, wParam, lParam);
-}
-
-void ReportClientSize(PlatformWindow* window, int width, int height) {
-    if (width == window->reportedWidth && height == window->reportedHeight) return;
-    window->reportedWidth = width;
-    window->reportedHeight = height;
-    SendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }

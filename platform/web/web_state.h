@@ -1,27 +1,11 @@
 // platform/web/web_state.h -- the records behind the handles, and what the browser layer's services share
 #pragma once
 
+#include "platform/rules/device_contexts.h"
+#include "platform/rules/handle_records.h"
+#include "platform/rules/windows.h"
 #include "platform/rules/windows1250.h"
 #include "platform/win32.h"
-
-// The module instance: one per page, made by main; only its address matters.
-struct PlatformInstance {
-    const char* moduleName;
-};
-
-// Stock icons and cursors are shared records that are never released.
-struct PlatformIcon {
-    LPCSTR stockName;
-};
-struct PlatformCursor {
-    LPCSTR stockName;
-};
-
-// A window's own device context (every class we serve keeps one per window).
-struct PlatformDeviceContext {
-    PlatformWindow* window;
-    int pixelFormat;  // 0 until SetPixelFormat fixes it
-};
 
 // One window. Every window is shown on the page's one canvas, at its client
 // size; while a display mode is in force the canvas fills the screen.
@@ -43,17 +27,9 @@ struct PlatformRenderContext {
     bool inUse;
 };
 
-constexpr int maxWindows = 4;
-
-// windows.cpp: the window with this handle, or null when the handle names no live window.
-PlatformWindow* WindowOfHandle(HWND window);
 // windows.cpp: the window the canvas shows (the last one shown), or null.
 PlatformWindow* ShownWindow();
-// windows.cpp: every live window, for services that act on all of them; maxWindows slots.
-extern PlatformWindow* const liveWindowSlots;
 
-// messages.cpp: sends WM_SIZE with the client size when it differs from the last one reported.
-void ReportClientSize(PlatformWindow* window, int width, int height);
 // messages.cpp: the virtual-key code of a key by its physical name (KeyboardEvent.code)
 // and the Latin letter the layout puts on it (upper case, 0 for none); 0 for a key with no code.
 BYTE VirtualKeyOfKey(const char* keyName, int layoutLetter);
