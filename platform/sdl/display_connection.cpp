@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <wayland-client.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -60,9 +62,83 @@ int EndOnLostDisplay(Display* display) {
     _exit(lostDisplayExitCode);
 }
 
+// A server that goes away can refuse requests on windows it is tearing down
+// (BadDrawable on a frame being put out, say) a moment before it hangs up.
+// An error that would end the program waits this long for the connection to
+// hang up before it is taken for what it says.
+constexpr int hangUpWaitMilliseconds = 500;
+// Handlers that ours has taken the place of, kept for errors that are not
+// the display going away; more than a few means handlers keep being swapped.
+constexpr int displacedHandlersKept = 8;
+
+// Xlib's own handler of protocol errors: it prints the error and ends the program with 1.
+XErrorHandler xlibErrorHandler;
+// The handlers in force when ours was put in place, oldest first (one found
+// twice running is kept once). A toolkit's handler that calls the one it
+// replaced (SDL's does) comes back to ours, which goes on to the one before.
+XErrorHandler displacedHandlers[displacedHandlersKept];
+int displacedHandlerCount;
+// How deep the calls of ours are on this thread, while an error passes down the handlers.
+thread_local int errorHandlerDepth;
+
+// True when the server hangs up its end of the connection within the wait:
+// it closed it (a local socket hangs up, a network one is shut for reading).
+bool HangsUpWithin(Display* display, int waitMilliseconds) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    for (;;) {
+        pollfd connection = {ConnectionNumber(display), POLLRDHUP, 0};
+        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        int ready = poll(&connection, 1, left > 0 ? left : 0);
+        if (ready > 0) return (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+        // A signal cut the wait short: wait out the rest.
+        if (ready < 0 && errno == EINTR && left > 0) continue;
+        return false;
+    }
+}
+
+// X calls this with a protocol error (a request the server refused). One that
+// comes as the server goes away ends the program as a lost connection does;
+// any other goes on to the handler in force before ours, in the end Xlib's.
+// No Xlib call is made on the display here: it may be half gone.
+int EndOnErrorOfLostDisplay(Display* display, XErrorEvent* error) {
+    int depth = errorHandlerDepth;
+    // A connection already hung up is lost, whichever handler would follow.
+    if (depth == 0 && HangsUpWithin(display, 0)) EndOnLostDisplay(display);
+    XErrorHandler next =
+        depth < displacedHandlerCount ? displacedHandlers[displacedHandlerCount - 1 - depth] : xlibErrorHandler;
+    if (next == xlibErrorHandler) {
+        // The program ends on this error either way; the wait only decides
+        // which of the two reasons it gives.
+        if (HangsUpWithin(display, hangUpWaitMilliseconds)) EndOnLostDisplay(display);
+        return xlibErrorHandler(display, error);
+    }
+    ++errorHandlerDepth;
+    int result = next(display, error);
+    --errorHandlerDepth;
+    return result;
+}
+
+// Ours in force, over whichever handler a toolkit has put in place since.
+void EndOnErrorsOfALostDisplay() {
+    if (xlibErrorHandler == nullptr) {
+        // Putting no handler in place puts Xlib's back; the next change names it.
+        XErrorHandler inForce = XSetErrorHandler(nullptr);
+        xlibErrorHandler = XSetErrorHandler(inForce);
+    }
+    XErrorHandler displaced = XSetErrorHandler(EndOnErrorOfLostDisplay);
+    if (displaced == EndOnErrorOfLostDisplay) return;
+    if (displacedHandlerCount > 0 && displacedHandlers[displacedHandlerCount - 1] == displaced) return;
+    if (displacedHandlerCount == displacedHandlersKept) --displacedHandlerCount;
+    displacedHandlers[displacedHandlerCount++] = displaced;
+}
+
 }  // namespace
 
-void EndWhenTheDisplayIsLost() { XSetIOErrorHandler(EndOnLostDisplay); }
+void EndWhenTheDisplayIsLost() {
+    XSetIOErrorHandler(EndOnLostDisplay);
+    EndOnErrorsOfALostDisplay();
+}
 
 void EndOnLostWaylandDisplay() {
     // Wayland's own default when the variable is not set.

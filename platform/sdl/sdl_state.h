@@ -61,7 +61,10 @@ void UseOnlyVisibleVideoDrivers();
 // the first display-mode change or window.
 void StartVideo();
 // display_connection.cpp: from now on a lost connection to the X display (its server
-// ended) ends the process at once with exit code 1, saying so on standard error.
+// ended) ends the process at once with exit code 1, saying so on standard error;
+// so does a protocol error that comes as the server goes away. Other protocol
+// errors go on to the handler in force before (Xlib's own prints them and ends
+// with 1). Called again after a toolkit has put its own handlers in place.
 void EndWhenTheDisplayIsLost();
 // display_connection.cpp: ends the process as a lost X display does, for the connection to
 // the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's).

@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringABox,
 
 // ---------------------------------------------------------------------------
 // The compositor ends (crashes) under the program: it says which display it
-// lost and ends with 1, as with a lost X display. (Under SDL's default video
-// driver the scene's connection is Xwayland's, which the X tests lose.)
+// lost and ends with 1, as with a lost X display. Under SDL's default video
+// driver the scene's connection is Xwayland's, which goes with the compositor;
+// Xwayland may refuse the frames being drawn first, which says nothing else.
 
 struct LostCompositor {
     const char* name;
@@ -112,6 +113,7 @@ struct LostCompositor {
 const LostCompositor lostCompositors[] = {
     {"DuringTheQuestion", WindowManager::weston, false, true},
     {"DuringTheNativeScene", WindowManager::westonNative, true, false},
+    {"DuringTheXwaylandScene", WindowManager::weston, true, true},
 };
 
 void PrintTo(const LostCompositor& lost, std::ostream* out) { *out << lost.name; }
