@@ -107,6 +107,15 @@ const EndCase endCases[] = {
     {"WindowKilled", Ending::windowKilled, 0},  // the window manager's kill: the connection is cut
 };
 
+// AddressSanitizer takes SIGSEGV for its own report, and the program leaves a
+// handler of someone else's alone: in such a build only the watcher puts the
+// mode back, a moment after the end.
+#if defined(__SANITIZE_ADDRESS__)
+const bool faultsCaughtBySanitizer = true;
+#else
+const bool faultsCaughtBySanitizer = false;
+#endif
+
 class EndInFullscreen : public DesktopMode, public ::testing::WithParamInterface<EndCase> {};
 
 // A signal the program can catch puts the desktop mode back before the
@@ -127,7 +136,7 @@ TEST_P(EndInFullscreen, TheDesktopModeIsBack) {
     }
     ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program did not end";
     program = -1;
-    if (endCase.ending == Ending::signal) {
+    if (endCase.ending == Ending::signal && !(faultsCaughtBySanitizer && endCase.signal == SIGSEGV)) {
         Size atTheEnd = Mode();
         EXPECT_TRUE(atTheEnd.width == desktopWidth && atTheEnd.height == desktopHeight)
             << "when the program had ended the screen showed " << Describe(atTheEnd);

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 const int width = 800, height = 600;
@@ -443,9 +447,20 @@ std::vector<std::array<double, 3>> FirstPolygonOfFrame() {
     return vertices;
 }
 
+// A frame read back through feedback mode. Once a context has drawn in
+// feedback mode, Mesa (22.3) keeps one of the context's buffers past the
+// context's end. The program never uses feedback mode, and every other frame
+// test checks the same start-up and frames for leaks, so what this test's
+// context allocates is left out of the leak check.
+class FrameFeedbackTest : public FrameTest {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler bufferMesaKeeps;
+#endif
+};
+
 // The spin advances after the cubes: a frame draws them turned by the angle
 // it found, and the next frame by that angle and one step more.
-TEST_F(FrameTest, SpinAdvancesAfterTheCubesAreDrawn) {
+TEST_F(FrameFeedbackTest, SpinAdvancesAfterTheCubesAreDrawn) {
     spinAngle = 30.0f;
     // Where the first cube's corners land, turned by the given angle, for the
     // view the frame leaves loaded.
