@@ -96,11 +96,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VELKARIN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL opens libGL.so.1 for its GL windows at run time, where the computed
-# dependencies cannot see it; libgl1 brings Mesa's drivers with it. On a
-# Wayland session SDL's window has a title bar and a close button only when
+# The program loads SDL itself once its start question is shown, and SDL opens
+# libGL.so.1 for its GL windows, both at run time, where the computed
+# dependencies cannot see them; libgl1 brings Mesa's drivers with it. 2.0.18
+# is the first SDL with every function the program calls (SDL_GetTicks64). On
+# a Wayland session SDL's window has a title bar and a close button only when
 # libdecor finds its drawing plugin, which libdecor itself merely recommends.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libdecor-0-plugin-1-cairo")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libgl1, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION

@@ -3,7 +3,7 @@
 # Usage: scripts/test_packages.sh [build directory, default build] (as root: it installs and removes
 # the package with dpkg). The build directory is a configured Linux build; its Windows build in
 # BUILD/mingw is used when it exists (the Linux test build makes it), else one is made in BUILD/mingw.
-# The Debian package: lintian finds no errors; it pulls in libdecor's drawing plugin; dpkg -i installs
+# The Debian package: lintian finds no errors; it pulls in SDL and libdecor's drawing plugin; dpkg -i installs
 # it; its desktop entry and AppStream metainfo validate; the menu's command, started in a scratch
 # folder on a private X server, asks the start question, opens its window with the program's icon and
 # draws the scene from its pictures; dpkg -r leaves nothing of it. The zip: it holds what a Windows user needs, the .exe carries its icon,
@@ -57,12 +57,15 @@ pass "$(basename "$deb"), $(stat -c %s "$deb") bytes"
 lintian --fail-on error "$deb" || fail "lintian reports errors in $deb"
 pass "lintian finds no errors"
 
-# On a Wayland session the window has its title bar and close button only through libdecor's
-# drawing plugin, which the libraries the program links merely recommend.
+# Two dependencies the computed ones cannot see: SDL, which the program loads at run time, and
+# libdecor's drawing plugin, which gives the window its title bar and close button on a Wayland
+# session and which the libraries the program links merely recommend.
 depends="$(dpkg-deb -f "$deb" Depends)"
-tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qx libdecor-0-plugin-1-cairo ||
-    fail "the package does not depend on libdecor-0-plugin-1-cairo: $depends"
-pass "depends on libdecor's drawing plugin"
+for needed in libsdl2-2.0-0 libdecor-0-plugin-1-cairo; do
+    tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qx "$needed" ||
+        fail "the package does not depend on $needed: $depends"
+done
+pass "depends on SDL and on libdecor's drawing plugin"
 
 if [[ "$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)" == "install ok installed" ]]; then
     fail "velkarin is installed already: remove it first, so that the test sees only what it installs"

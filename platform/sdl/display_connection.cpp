@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -35,16 +36,16 @@ wl_display* waylandDisplay;
 // runtime folder, which must be an absolute path. With none of these libwayland
 // says so on standard error and fails, at every start of SDL video.
 bool WaylandDisplayNamed() {
-    const char* socket = SDL_getenv("WAYLAND_SOCKET");
-    const char* name = SDL_getenv("WAYLAND_DISPLAY");
-    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* socket = std::getenv("WAYLAND_SOCKET");
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     return (socket != nullptr && socket[0] != '\0') || (name != nullptr && name[0] == '/') ||
            (runtime != nullptr && runtime[0] == '/');
 }
 
 bool ShowsNothing(const char* driver) {
     for (const char* invisible : invisibleVideoDrivers)
-        if (SDL_strcasecmp(driver, invisible) == 0) return true;
+        if (strcasecmp(driver, invisible) == 0) return true;
     return false;
 }
 
@@ -165,11 +166,15 @@ void StartVideo() {
     static bool tried = false;
     if (tried) return;
     tried = true;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_InitSubSystem(SDL_INIT_VIDEO);
+    // A program that started SDL video itself keeps its drivers.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
+    SDL_SetMainReady();
+    UseOnlyVisibleVideoDrivers();
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 void UseOnlyVisibleVideoDrivers() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (asked != nullptr && asked[0] != '\0') return;
     // SDL tries the listed drivers in turn and starts no video when none can
     // start. The hint must override: an empty SDL_VIDEODRIVER (which names no
@@ -178,7 +183,7 @@ void UseOnlyVisibleVideoDrivers() {
     for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
         const char* driver = SDL_GetVideoDriver(index);
         if (ShowsNothing(driver)) continue;
-        if (SDL_strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
+        if (strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
         if (!drivers.empty()) drivers += ',';
         drivers += driver;
     }

@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_state.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -82,16 +83,16 @@ int main(int argc, char** argv) {
     // Without video the program still runs: its message boxes fall back to
     // standard error and its window cannot be created, which it reports. With
     // no display to be reached there is no video, rather than an invisible one.
-    // Video starts later, while the start question is on the screen.
-    SDL_SetMainReady();
-    // SDL names its Wayland windows by this (X windows are named as they are made).
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", programWindowName, 1);
-    UseOnlyVisibleVideoDrivers();
+    // SDL is loaded and its video started later, while the start question is
+    // on the screen.
+    // SDL names its Wayland windows by this (X windows are named as they are
+    // made); set now, before any thread reads the environment.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", programWindowName, 1);
     EndWhenTheDisplayIsLost();
-    // SDL's events start now, video (the costly part) later: SDL takes the quit
-    // signals only where nobody else has, so it takes them before the first box
-    // hands them to GLib for its wait and back again.
-    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    // The quit signals are the layer's from the start: each box hands them to
+    // GLib for its wait and back again, and SDL, loaded while the first box is
+    // shown, leaves a signal someone has taken alone.
+    TakeQuitSignals();
     // WinMain ignores its command line; the arguments were answered above.
     char emptyCommandLine[] = "";
     int exitCode = WinMain(&programInstance, nullptr, emptyCommandLine, SW_SHOW);

@@ -27,8 +27,6 @@ constexpr int textWrapCharacters = 60;
 enum class ToolkitState { untried, ready, unavailable };
 ToolkitState toolkitState = ToolkitState::untried;
 
-// The signals by which a user ends the program from outside (Ctrl+C, kill).
-const int quitSignals[] = {SIGINT, SIGTERM};
 constexpr int quitSignalCount = sizeof quitSignals / sizeof quitSignals[0];
 
 #ifdef GDK_WINDOWING_WAYLAND
@@ -141,9 +139,9 @@ gboolean OnQuitSignal(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-// While a box waits, SDL's handlers of the quit signals cannot act (SDL reads
-// its events only between boxes), so GLib's take their place and end the wait.
-// A signal ignored from the start stays ignored, as SDL leaves it.
+// While a box waits, the layer's handlers of the quit signals cannot act (it
+// reads its events only between boxes), so GLib's take their place and end the
+// wait. A signal ignored from the start stays ignored, as the layer leaves it.
 struct QuitSignalWatch {
     struct sigaction previous[quitSignalCount];
     guint sources[quitSignalCount];
@@ -157,7 +155,7 @@ void WatchQuitSignals(QuitSignalWatch* watch, BoxRun* run) {
     }
 }
 
-// GLib leaves a signal at its default action when its watch goes; SDL's
+// GLib leaves a signal at its default action when its watch goes; the layer's
 // handler (or whatever was there) comes back.
 void EndQuitSignalWatch(QuitSignalWatch* watch) {
     for (int index = 0; index < quitSignalCount; ++index) {
@@ -191,11 +189,12 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
 }
 
 // What only the window after the answer needs starts once the first box is on
-// the screen, while the user reads it: SDL video here, in the toolkit's loop on
-// its own thread (SDL's X connection opened on another thread could wait for
-// good on Xlib's lock while GTK holds a server grab), and the GL libraries on
-// a helper thread; once they are in, SDL's own GL start in the loop again.
-// Started before the box is on the screen, any of them would delay it.
+// the screen, while the user reads it: SDL itself (its library is loaded
+// then) and its video here, in the toolkit's loop on its own thread (SDL's X
+// connection opened on another thread could wait for good on Xlib's lock while
+// GTK holds a server grab), and the GL libraries on a helper thread; once they
+// are in, SDL's own GL start in the loop again. Started before the box is on
+// the screen, any of them would delay it.
 gboolean LoadGlInTheLoop(gpointer) {
     LoadGlForWindows();
     return G_SOURCE_REMOVE;

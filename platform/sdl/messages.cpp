@@ -2,11 +2,28 @@
 #include "platform/rules/message_queue.h"
 #include "platform/sdl/sdl_state.h"
 
+#include <csignal>
+
 namespace {
 
 // Events taken from SDL at a time; when our queue is full the rest wait in
 // SDL's own queue for the next poll.
 constexpr int eventBatchSize = 64;
+
+// Set by the handler of a quit signal until the next poll makes SDL's quit event of it.
+volatile sig_atomic_t quitSignalPending;
+
+void OnQuitSignal(int) { quitSignalPending = 1; }
+
+// A quit signal comes to the program's window as SDL's quit event, which SDL
+// itself would make of it, at the poll after it.
+void PostPendingQuitSignal() {
+    if (!quitSignalPending) return;
+    quitSignalPending = 0;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
 
 bool TranslateButton(const SDL_MouseButtonEvent& button) {
     PlatformWindow* window = WindowOfSdlId(button.windowID);
@@ -108,6 +125,7 @@ void PostClientSize(PlatformWindow* window, int width, int height) {
 void FillEmptyQueue() {
     EndIfTheCompositorIsLost();
     SDL_PumpEvents();
+    PostPendingQuitSignal();
     NotePointerEvents();
     SDL_Event events[eventBatchSize];
     for (;;) {
@@ -117,6 +135,21 @@ void FillEmptyQueue() {
         int taken = SDL_PeepEvents(events, wanted, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (int index = 0; index < taken; ++index) TranslateSdlEvent(events[index]);
         if (taken < wanted) return;
+    }
+}
+
+void TakeQuitSignals() {
+    for (int number : quitSignals) {
+        struct sigaction previous;
+        if (sigaction(number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+            previous.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        // A call the signal lands in goes on rather than fail with EINTR.
+        action.sa_flags = SA_RESTART;
+        sigaction(number, &action, nullptr);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <string>
 
 // What every window of the program is known by, the message boxes' and the
@@ -19,6 +20,9 @@
 // StartupWMClass), so that a dock shows them all under the menu entry's icon.
 constexpr char programWindowName[] = "velkarin";
 constexpr char programWindowClass[] = "Velkarin";
+
+// The signals by which a user ends the program from outside (Ctrl+C, kill).
+inline constexpr int quitSignals[] = {SIGINT, SIGTERM};
 
 // One window: its SDL window, the procedure of its class, and the state the
 // platform reports to the procedure in its messages.
@@ -55,10 +59,11 @@ PlatformWindow* AnyLiveWindow();
 // that shows nothing (offscreen, dummy) when no real display can be reached;
 // a driver named in SDL_VIDEODRIVER is left to be used as asked.
 void UseOnlyVisibleVideoDrivers();
-// display_connection.cpp: starts SDL video (once) if it is not started yet. The
-// program starts with its question, which needs no SDL video: video starts
-// while the question is on the screen (the GTK box asks for it), or else with
-// the first display-mode change or window.
+// display_connection.cpp: starts SDL video (once) if it is not started yet,
+// loading SDL first (sdl_library.cpp) and keeping to the visible video drivers.
+// The program starts with its question, which needs no SDL: video starts while
+// the question is on the screen (the GTK box asks for it), or else with the
+// first display-mode change or window.
 void StartVideo();
 // display_connection.cpp: from now on a lost connection to the X display (its server
 // ended) ends the process at once with exit code 1, saying so on standard error;
@@ -108,6 +113,11 @@ void NoteKeyboardFocusGained();
 // messages.cpp: turns one SDL event into at most one queued message; false when
 // the event means nothing to the program's windows or the queue is full.
 bool TranslateSdlEvent(const SDL_Event& event);
+// messages.cpp: from now on SIGINT and SIGTERM (where nobody has taken or
+// ignored them) come as SDL's quit event at the next poll, as SDL's own
+// handlers make them, whether SDL is loaded yet or not. Called at the start,
+// before SDL or a message box can take them.
+void TakeQuitSignals();
 
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.

@@ -71,29 +71,51 @@ INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessionTest, ::testing::ValuesIn(wayla
 
 using QuitSignalTest = ::testing::WithParamInterface<std::tuple<WindowManager, int>>;
 
-class QuitSignalDuringABox : public ProgramRun, public QuitSignalTest {};
+class QuitSignalRun : public ProgramRun, public QuitSignalTest {
+protected:
+    void SetUp() override { windowManager = std::get<0>(GetParam()); }
+
+    // Sends the case's signal and expects the program to end with 0 and no render window left.
+    void SignalAndExpectTheEnd(const char* windowLeft) {
+        kill(program, std::get<1>(GetParam()));
+        int code = 0;
+        ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program ignored the signal";
+        program = -1;
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(FindWindow(display, windowTitle, nullptr)) << windowLeft;
+    }
+};
+
+class QuitSignalDuringABox : public QuitSignalRun {};
 
 TEST_P(QuitSignalDuringABox, EndsTheProgramWithZeroAndNoWindow) {
-    auto [desktop, quitSignal] = GetParam();
-    windowManager = desktop;
     ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
     AwaitWindow(startQuestionCaption);
     ASSERT_FALSE(HasFailure());
-    kill(program, quitSignal);
-    int code = 0;
-    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program ignored the signal";
-    program = -1;
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(FindWindow(display, windowTitle, nullptr)) << "the program opened its window instead";
+    SignalAndExpectTheEnd("the program opened its window instead");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringABox,
-                         ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::weston),
-                                            ::testing::Values(SIGINT, SIGTERM)),
-                         [](const auto& info) {
-                             return std::string(WindowManagerName(std::get<0>(info.param))) + "_" +
-                                    (std::get<1>(info.param) == SIGINT ? "SIGINT" : "SIGTERM");
-                         });
+// The same signal during the scene closes the render window, as a close
+// request does, and the program ends with 0.
+class QuitSignalDuringTheScene : public QuitSignalRun {};
+
+TEST_P(QuitSignalDuringTheScene, ClosesTheWindowAndEndsTheProgramWithZero) {
+    ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
+    StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    SignalAndExpectTheEnd("the window outlived the program");
+}
+
+const auto quitSignalCases = ::testing::Combine(::testing::Values(WindowManager::none, WindowManager::weston),
+                                                ::testing::Values(SIGINT, SIGTERM));
+
+std::string QuitSignalCaseName(const ::testing::TestParamInfo<std::tuple<WindowManager, int>>& info) {
+    return std::string(WindowManagerName(std::get<0>(info.param))) + "_" +
+           (std::get<1>(info.param) == SIGINT ? "SIGINT" : "SIGTERM");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringABox, quitSignalCases, QuitSignalCaseName);
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringTheScene, quitSignalCases, QuitSignalCaseName);
 
 // ---------------------------------------------------------------------------
 // The compositor ends (crashes) under the program: it says which display it

@@ -1,6 +1,7 @@
 // tests/e2e/window_manager_test.cpp -- the program on a desktop: window manager requests, resizing, held keys, lost and missing displays
 #include "tests/support/displays.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 #include <chrono>
 #include <fstream>
@@ -428,5 +429,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoScreenTest,
                                            NoScreenCase{"DisplayWithNoServer", true, false},
                                            NoScreenCase{"EmptyDriverName", false, true}),
                          [](const ::testing::TestParamInfo<NoScreenCase>& info) { return info.param.name; });
+
+class WithoutSdlTest : public ProgramRun {
+protected:
+    void TearDown() override {
+        ProgramRun::TearDown();
+        RemoveScratchFolder(libraryFolder);
+    }
+    std::string libraryFolder;
+};
+
+// SDL is loaded once the start question is on the screen. Where it cannot be
+// (here a file of its name that is no library comes first on the library
+// path) the question is still asked; the program says once why there is no
+// video, and then ends as without a display: the window cannot be made, which
+// is reported, and the exit code is 0.
+TEST_F(WithoutSdlTest, TheQuestionIsAskedThenTheMissingLibraryIsReportedOnceAndTheProgramEndsWithZero) {
+    libraryFolder = MakeScratchFolder("e2e");
+    ASSERT_FALSE(libraryFolder.empty());
+    std::ofstream(libraryFolder + "/libSDL2-2.0.so.0") << "not a library\n";
+    programEnvironment.push_back("LD_LIBRARY_PATH=" + libraryFolder);
+    ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
+    AnswerBox(startQuestionCaption, XK_n);
+    AwaitWindow(errorCaption);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(FindWindow(display, windowTitle, nullptr)) << "a render window came without SDL";
+    AnswerBox(errorCaption, XK_Return);
+    EXPECT_EQ(AwaitExit(), 0);
+    std::string output = ReadFile(logPath);
+    const std::string report = "velkarin: SDL cannot be loaded (";
+    size_t first = output.find(report);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("libSDL2-2.0.so.0", first), std::string::npos) << "the report names no library: " << output;
+    EXPECT_EQ(output.find(report, first + 1), std::string::npos) << "reported more than once: " << output;
+}
 
 }  // namespace
