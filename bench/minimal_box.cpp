@@ -14,6 +14,8 @@
 void EndWhenTheDisplayIsLost() {}
 void EndOnLostWaylandDisplay() { std::exit(1); }
 void EndOnQuitRequest() { std::exit(0); }
+void EndIfTheXDisplayHasGone(struct _XDisplay*) {}
+void EndIfTheCompositorHasGone(struct wl_display*) {}
 void StartVideo() {}
 void StartLoadingGl(void (*)()) {}
 void LoadGlForWindows() {}

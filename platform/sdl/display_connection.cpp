@@ -152,13 +152,19 @@ void EndOnLostWaylandDisplay() {
 
 void WatchTheCompositor(wl_display* display) { waylandDisplay = display; }
 
-void EndIfTheCompositorIsLost() {
-    if (waylandDisplay == nullptr) return;
-    // A compositor that ended has closed its end: the socket hangs up. A
-    // connection the library has found broken is lost as well.
-    pollfd connection = {wl_display_get_fd(waylandDisplay), POLLIN, 0};
+// A compositor that ended has closed its end: the socket hangs up. A
+// connection the library has found broken is lost as well.
+void EndIfTheCompositorIsLost() { EndIfTheCompositorHasGone(waylandDisplay); }
+
+void EndIfTheXDisplayHasGone(Display* display) {
+    if (display != nullptr && HangsUpWithin(display, 0)) EndOnLostDisplay(display);
+}
+
+void EndIfTheCompositorHasGone(wl_display* display) {
+    if (display == nullptr) return;
+    pollfd connection = {wl_display_get_fd(display), POLLIN, 0};
     bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
-    if (hungUp || wl_display_get_error(waylandDisplay) != 0) EndOnLostWaylandDisplay();
+    if (hungUp || wl_display_get_error(display) != 0) EndOnLostWaylandDisplay();
 }
 
 void StartVideo() {

@@ -46,6 +46,21 @@ void EndWhenTheCompositorIsLost() {
 void EndWhenTheCompositorIsLost() {}
 #endif
 
+// Mesa's GLX reads the X server's answers through XCB, which tells of a lost
+// connection by leaving an answer out rather than through X's handler of a
+// lost connection, and Mesa then reads the answer that is not there: SDL's GL
+// start on a display that has just gone would crash. The box's own connection
+// tells whether the server, or the compositor of a box on Wayland, has gone.
+void EndIfTheBoxesDisplayHasGone() {
+    GdkDisplay* display = gdk_display_get_default();
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) EndIfTheXDisplayHasGone(gdk_x11_display_get_xdisplay(display));
+#endif
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(display)) EndIfTheCompositorHasGone(gdk_wayland_display_get_wl_display(display));
+#endif
+}
+
 // Starts GTK on first use; false for good when no display can be opened.
 bool ToolkitReady() {
     if (toolkitState == ToolkitState::untried) {
@@ -196,6 +211,7 @@ gboolean OnMapEvent(GtkWidget* window, GdkEvent*, gpointer data) {
 // are in, SDL's own GL start in the loop again. Started before the box is on
 // the screen, any of them would delay it.
 gboolean LoadGlInTheLoop(gpointer) {
+    EndIfTheBoxesDisplayHasGone();
     LoadGlForWindows();
     return G_SOURCE_REMOVE;
 }

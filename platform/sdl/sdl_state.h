@@ -82,6 +82,13 @@ void WatchTheCompositor(struct wl_display* display);
 // otherwise returns at once. Called before SDL reads the connection, which
 // could otherwise go round a dead one for good.
 void EndIfTheCompositorIsLost();
+// display_connection.cpp: when the server at the other end of this X connection
+// (the toolkit's, say) has already hung up, ends the process as a lost X display
+// does; otherwise returns at once, without a request to the server.
+void EndIfTheXDisplayHasGone(struct _XDisplay* display);
+// display_connection.cpp: the same for a connection to a Wayland compositor,
+// ending as EndOnLostWaylandDisplay does.
+void EndIfTheCompositorHasGone(struct wl_display* display);
 // windows.cpp: ends the process as a quit request from outside (SIGINT,
 // SIGTERM) ends the scene: every window goes, the desktop's display mode
 // comes back, and the exit code is 0. For requests that come while a box is shown.
