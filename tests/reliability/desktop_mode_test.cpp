@@ -165,11 +165,15 @@ TEST_P(SecondInstance, ReturnsToTheUsersModeNotTheFirstOnes) {
     AnswerBox(startQuestionCaption, secondFullscreen ? XK_Return : XK_n);
     ScreenWindow second = AwaitRenderWindowBut(first.id);
     ASSERT_FALSE(HasFailure());
+    // The second takes the keyboard focus as it starts. Given back to the first
+    // before that, the focus would leave again and the Escape for the first reach the second.
+    EXPECT_TRUE(WaitForFocus(display, second.id, reactionSeconds)) << "the second window did not take the focus";
 
     // The first one quits. The second, if fullscreen and now in front, may
     // take its mode again.
     std::swap(program, otherProgram);
     FocusRenderWindow(first);
+    ASSERT_TRUE(WaitForFocus(display, first.id, reactionSeconds)) << "the first window did not take the focus back";
     EXPECT_EQ(EndWithEscape(), 0);
     std::swap(program, otherProgram);
     if (!secondFullscreen) {

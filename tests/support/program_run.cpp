@@ -31,6 +31,8 @@ namespace {
 
 // How long input may show no effect before it is given again.
 const double inputRetrySeconds = 2;
+// Shorter than the X server's delay before a held key repeats (660 ms on Xvfb).
+const double escapeHoldSeconds = 0.3;
 
 std::string ArtifactName() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -168,12 +170,15 @@ bool ProgramRun::TapUntilGone(KeySym key, Window id) {
 
 int ProgramRun::EndWithEscape() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
-    // Held until the program has gone: the quit is seen at the end of a frame.
+    // Held across a frame or more, as the quit is seen at the end of a frame,
+    // but let go before the server starts repeating it: once the program's
+    // window has gone, repeats would reach whichever window has the focus then.
     do {
         PressKey(display, XK_Escape);
         int code = 0;
-        bool ended = WaitForChildExit(program, inputRetrySeconds, &code);
+        bool ended = WaitForChildExit(program, escapeHoldSeconds, &code);
         ReleaseKey(display, XK_Escape);
+        if (!ended) ended = WaitForChildExit(program, inputRetrySeconds, &code);
         if (ended) {
             program = -1;
             return code;
