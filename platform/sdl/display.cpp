@@ -133,17 +133,7 @@ void InstallEndingHandlers() {
         ours.ss_size = sizeof signalStack;
         sigaltstack(&ours, nullptr);
     }
-    for (int number : endingSignals) {
-        struct sigaction previous;
-        if (sigaction(number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
-            previous.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = OnEndingSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_ONSTACK;
-        sigaction(number, &action, nullptr);
-    }
+    for (int number : endingSignals) TakeSignalIfUnclaimed(number, OnEndingSignal, SA_ONSTACK);
 }
 
 // Before the mode of width x height is set: the mode shown now is the user's,

@@ -138,19 +138,21 @@ void FillEmptyQueue() {
     }
 }
 
+void TakeSignalIfUnclaimed(int number, void (*handler)(int), int flags) {
+    struct sigaction previous;
+    if (sigaction(number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+        previous.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(number, &action, nullptr);
+}
+
 void TakeQuitSignals() {
-    for (int number : quitSignals) {
-        struct sigaction previous;
-        if (sigaction(number, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
-            previous.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = OnQuitSignal;
-        sigemptyset(&action.sa_mask);
-        // A call the signal lands in goes on rather than fail with EINTR.
-        action.sa_flags = SA_RESTART;
-        sigaction(number, &action, nullptr);
-    }
+    // A call the signal lands in goes on rather than fail with EINTR.
+    for (int number : quitSignals) TakeSignalIfUnclaimed(number, OnQuitSignal, SA_RESTART);
 }
 
 DWORD QuitMessageTime() { return (DWORD)SDL_GetTicks64(); }

@@ -125,6 +125,9 @@ bool TranslateSdlEvent(const SDL_Event& event);
 // handlers make them, whether SDL is loaded yet or not. Called at the start,
 // before SDL or a message box can take them.
 void TakeQuitSignals();
+// messages.cpp: handler (with sigaction's flags) takes the signal when it still
+// has its default action; a handler of someone else's, or an ignored signal, is left alone.
+void TakeSignalIfUnclaimed(int number, void (*handler)(int), int flags);
 
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
