@@ -1,4 +1,5 @@
 // tests/e2e/window_manager_test.cpp -- the program on a desktop: window manager requests, resizing, held keys, lost and missing displays
+#include "tests/e2e/desktop_checks.h"
 #include "tests/support/displays.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scratch_folder.h"
@@ -16,37 +17,17 @@ const int modeHeight = 600;
 const int desktopWidth = 1024;
 const int desktopHeight = 768;
 
-// Light text, as the overlay draws it; the fog-grey scene never gets this bright from the start view.
-const int textFloor = 200;
-// The frame-rate text: row 0, at most 11 cells of 11 pixels, glyphs 16 pixels square.
-const int frameRateRight = 11 * 11 + 16;
-const int glyphSize = 16;
+// Glyphs 16 pixels square, as the overlay draws them (the frame rate in its first row).
+const int glyphSize = overlayRows;
 // The first help line: row 3 (16-pixel rows), columns 18 to 34 of 11 pixels.
 const int helpTop = 3 * 16;
 const int helpLeft = 18 * 11;
 const int helpRight = (18 + 17 - 1) * 11 + 16;
-// A pixel counts as showing a cube when it is this far from the fog grey.
-const Rgb fogGrey = {128, 128, 128};
-const int sceneTolerance = 8;
 // A bounded look at the screen for something that must not happen.
 const double watchSeconds = 3;
 
 bool HelpShown(const Image& shot) {
     return CountBright(shot, helpLeft, helpTop, helpRight, helpTop + glyphSize, textFloor) > 20;
-}
-
-// The overlay's frame rate is drawn in the client area's top left corner.
-bool FrameRateTopLeft(const Image& shot) {
-    return shot.width >= frameRateRight && shot.height >= glyphSize &&
-           CountBright(shot, 0, 0, frameRateRight, glyphSize, textFloor) > 20;
-}
-
-// Cubes are seen in both halves of the client area, below the overlay's first row.
-bool SceneAcrossTheWidth(const Image& shot) {
-    int half = shot.width / 2;
-    int left = CountUnlike(shot, 0, glyphSize, half, shot.height, fogGrey, sceneTolerance);
-    int right = CountUnlike(shot, half, glyphSize, shot.width, shot.height, fogGrey, sceneTolerance);
-    return left > 100 && right > 100;
 }
 
 std::string Geometry(const ScreenWindow& window) {
