@@ -152,8 +152,6 @@ void EndOnLostWaylandDisplay() {
 
 void WatchTheCompositor(wl_display* display) { waylandDisplay = display; }
 
-// A compositor that ended has closed its end: the socket hangs up. A
-// connection the library has found broken is lost as well.
 void EndIfTheCompositorIsLost() { EndIfTheCompositorHasGone(waylandDisplay); }
 
 void EndIfTheXDisplayHasGone(Display* display) {
@@ -162,6 +160,8 @@ void EndIfTheXDisplayHasGone(Display* display) {
 
 void EndIfTheCompositorHasGone(wl_display* display) {
     if (display == nullptr) return;
+    // A compositor that ended has closed its end: the socket hangs up. A
+    // connection the library has found broken is lost as well.
     pollfd connection = {wl_display_get_fd(display), POLLIN, 0};
     bool hungUp = poll(&connection, 1, 0) > 0 && (connection.revents & (POLLHUP | POLLERR)) != 0;
     if (hungUp || wl_display_get_error(display) != 0) EndOnLostWaylandDisplay();
