@@ -86,12 +86,36 @@ bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int toler
     return true;
 }
 
+bool DesktopChecks::StillShot(int tolerance, Image* shot) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+    Image earlier;
+    if (!ShotUntil(FrameRateTopLeft, reactionSeconds, &earlier)) return false;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
+        Image later = Shot();
+        if (!FrameRateTopLeft(later)) continue;
+        Shift moved = ViewShift(earlier, later, overlayRows);
+        if (std::abs(moved.dx) <= tolerance && std::abs(moved.dy) <= tolerance) {
+            *shot = later;
+            return true;
+        }
+        earlier = later;
+    }
+    return false;
+}
+
 bool DesktopChecks::NudgeTurnsOnce(const ScreenWindow& window, std::string* seen) {
     const int expected = TurnShift(window.height, nudgeDegrees);
     const int tolerance = expected / stillShare;
-    // A picture the program has drawn (a window just fitted shows none for a moment).
+    // A picture the program has drawn (a window just fitted shows none for a
+    // moment) of a view at rest: a click just given may still fly the camera
+    // for a frame when its press and release reach the program apart, which
+    // would count as part of the turn.
     Image start;
-    ShotUntil(FrameRateTopLeft, reactionSeconds, &start);
+    if (!StillShot(tolerance, &start)) {
+        *seen = "the view did not come to rest before the nudge";
+        return false;
+    }
     NudgePointer(display, nudgePixels, 0);
     // Turning right moves the picture left.
     Image turned;

@@ -28,6 +28,9 @@ protected:
     bool AwaitSettledWindow(ScreenWindow* window);
     // Screenshots for seconds: true when none moved by more than tolerance from start.
     bool ViewStaysStill(const Image& start, double seconds, int tolerance, std::string* seen);
+    // A picture drawn by the program once the view has come to rest: two
+    // shots half a second apart within tolerance of each other.
+    bool StillShot(int tolerance, Image* shot);
     // A relative nudge of (nudgePixels, 0): the view turns right once by its
     // 4 degrees and then holds still.
     bool NudgeTurnsOnce(const ScreenWindow& window, std::string* seen);
