@@ -41,9 +41,19 @@ bool SceneAcrossTheWidth(const Image& shot) {
     return left > 100 && right > 100;
 }
 
-int TurnShift(int viewHeight, double degrees) {
-    return (int)std::lround(viewHeight / 2.0 / std::tan(halfFieldDegrees * degreesToRadians) *
-                            std::tan(degrees * degreesToRadians));
+int TurnShift(int viewWidth, int viewHeight, double degrees) {
+    // A column x pixels from the middle lies atan(x / focal) off the line of
+    // sight; the turn moves it to focal * tan(that - degrees). Columns off the
+    // middle move further than the middle one, and ViewShift matches the whole
+    // width, so the shift to expect is their mean.
+    const double focal = viewHeight / 2.0 / std::tan(halfFieldDegrees * degreesToRadians);
+    const double turn = degrees * degreesToRadians;
+    double sum = 0;
+    for (int column = 0; column < viewWidth; ++column) {
+        double x = column + 0.5 - viewWidth / 2.0;
+        sum += x - focal * std::tan(std::atan(x / focal) - turn);
+    }
+    return viewWidth > 0 ? (int)std::lround(sum / viewWidth) : 0;
 }
 
 bool DesktopChecks::AwaitSettledWindow(ScreenWindow* window) {
@@ -105,7 +115,7 @@ bool DesktopChecks::StillShot(int tolerance, Image* shot) {
 }
 
 bool DesktopChecks::NudgeTurnsOnce(const ScreenWindow& window, std::string* seen) {
-    const int expected = TurnShift(window.height, nudgeDegrees);
+    const int expected = TurnShift(window.width, window.height, nudgeDegrees);
     const int tolerance = expected / stillShare;
     // A picture the program has drawn (a window just fitted shows none for a
     // moment) of a view at rest: a click just given may still fly the camera

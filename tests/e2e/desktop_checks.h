@@ -15,9 +15,9 @@ constexpr int textFloor = 200;
 bool FrameRateTopLeft(const Image& shot);
 // Cubes in both halves of the picture, below the overlay's row: the scene fills its width.
 bool SceneAcrossTheWidth(const Image& shot);
-// The shift in pixels that a turn of the view by degrees gives at the middle
-// of a view viewHeight high (its vertical field is 45 degrees).
-int TurnShift(int viewHeight, double degrees);
+// The shift in pixels, on average across the width, that a turn of the view
+// by degrees gives in a view viewWidth x viewHeight (its vertical field is 45 degrees).
+int TurnShift(int viewWidth, int viewHeight, double degrees);
 
 // Checks of a running program on its desktop, each true or false with what
 // it saw in *seen, for failure messages and the desktop table.

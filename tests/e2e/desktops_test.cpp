@@ -46,7 +46,7 @@ TEST_P(PointerTest, ViewHoldsStillAndOneNudgeTurnsItOnce) {
     ASSERT_TRUE(ShotUntil(FrameRateTopLeft, reactionSeconds, &first)) << "no frame was drawn";
 
     std::string seen;
-    const int stillTolerance = TurnShift(window.height, 4) / 3;
+    const int stillTolerance = TurnShift(window.width, window.height, 4) / 3;
     EXPECT_TRUE(ViewStaysStill(first, stillSeconds, stillTolerance, &seen)) << "with no input " << seen;
     if (windowManager == WindowManager::westonNative) {
         // A compositor locks the pointer only on a clicked window: until then
