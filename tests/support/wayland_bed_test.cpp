@@ -6,8 +6,10 @@
 
 #include <X11/XKBlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -26,6 +28,13 @@ const char waylandClientTitle[] = "simple-shm";
 bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+// The process an X lock file names (its PID in 10 columns), 0 for none.
+long LockOwner(const std::string& path) {
+    std::ifstream lock(path);
+    long owner = 0;
+    return lock >> owner ? owner : 0;
 }
 
 class WaylandBedTest : public ::testing::Test {
@@ -128,12 +137,18 @@ TEST_F(WaylandBedTest, TwoBedsSideBySideEachShowWindowsOfBothKindsAndTakeInput) 
     std::string lock = "/tmp/.X" + std::to_string(bed.xwaylandNumber) + "-lock";
     std::string xSocket = "/tmp/.X11-unix/X" + std::to_string(bed.xwaylandNumber);
     std::string waylandSocket = bed.runtimeFolder + "/" + bed.socket;
-    EXPECT_TRUE(Exists(lock));
+    EXPECT_EQ(LockOwner(lock), long(getpid()));
     CloseBedScreen(display);
     screens[0] = nullptr;
     StopWaylandBed(bed);
-    EXPECT_FALSE(Exists(lock));
-    EXPECT_FALSE(Exists(xSocket));
+    // A bed of another test run beside may take the freed number at once; the
+    // lock is then its own, and so is the X socket it makes.
+    const long owner = LockOwner(lock);
+    EXPECT_NE(owner, long(getpid())) << "the stopped bed still holds display " << bed.xwayland;
+    if (owner == 0) {
+        EXPECT_FALSE(Exists(lock));
+        EXPECT_FALSE(Exists(xSocket));
+    }
     EXPECT_FALSE(Exists(waylandSocket));
 }
 
