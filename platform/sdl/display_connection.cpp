@@ -12,6 +12,7 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,37 @@ bool ShowsNothing(const char* driver) {
     for (const char* invisible : invisibleVideoDrivers)
         if (strcasecmp(driver, invisible) == 0) return true;
     return false;
+}
+
+// A compositor that takes a connection but hangs up before it answers a round
+// trip is going (one being killed holds its sockets open for a moment after
+// it has stopped answering): that ends the program, as a lost compositor
+// does. Where nobody listens, SDL's own connection fails by itself.
+void EndIfTheCompositorDoesNotAnswer() {
+    wl_display* probe = wl_display_connect(nullptr);
+    if (probe == nullptr) return;
+    bool answered = wl_display_roundtrip(probe) >= 0;
+    wl_display_disconnect(probe);
+    if (!answered) EndOnLostWaylandDisplay();
+}
+
+// A driver named in SDL_VIDEODRIVER is used as asked; an empty name asks for none.
+bool DriverAskedFor() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && asked[0] != '\0';
+}
+
+// SDL's video drivers in its order, less those that show nothing and Wayland
+// where no Wayland display is named.
+std::vector<std::string> VisibleVideoDrivers() {
+    std::vector<std::string> drivers;
+    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+        const char* driver = SDL_GetVideoDriver(index);
+        if (ShowsNothing(driver)) continue;
+        if (strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
+        drivers.push_back(driver);
+    }
+    return drivers;
 }
 
 // X calls this when the connection to the server is lost (the server ended or
@@ -175,23 +207,29 @@ void StartVideo() {
     // A program that started SDL video itself keeps its drivers.
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
     SDL_SetMainReady();
+    if (DriverAskedFor()) {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    // The drivers in SDL's order, one at a time rather than through SDL's own
+    // list, so that the compositor can be asked first whether it still
+    // answers: X through Xwayland fails as the compositor ends, and SDL's
+    // Wayland start on a compositor going at that moment can crash in SDL.
+    for (const std::string& driver : VisibleVideoDrivers()) {
+        if (strcasecmp(driver.c_str(), "wayland") == 0) EndIfTheCompositorDoesNotAnswer();
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) break;
+    }
+    // Later starts of SDL video (none of ours) keep to the same drivers.
     UseOnlyVisibleVideoDrivers();
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 void UseOnlyVisibleVideoDrivers() {
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (asked != nullptr && asked[0] != '\0') return;
+    if (DriverAskedFor()) return;
     // SDL tries the listed drivers in turn and starts no video when none can
     // start. The hint must override: an empty SDL_VIDEODRIVER (which names no
     // driver) would otherwise stand in for it.
-    std::string drivers;
-    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
-        const char* driver = SDL_GetVideoDriver(index);
-        if (ShowsNothing(driver)) continue;
-        if (strcasecmp(driver, "wayland") == 0 && !WaylandDisplayNamed()) continue;
-        if (!drivers.empty()) drivers += ',';
-        drivers += driver;
-    }
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.empty() ? noVideoDriver : drivers.c_str(), SDL_HINT_OVERRIDE);
+    std::string list;
+    for (const std::string& driver : VisibleVideoDrivers()) list += (list.empty() ? "" : ",") + driver;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.empty() ? noVideoDriver : list.c_str(), SDL_HINT_OVERRIDE);
 }

@@ -1,4 +1,4 @@
-// tests/platform_sdl/lost_display_test.cpp -- X errors as the server goes end the run as a lost display; others keep their handlers
+// tests/platform_sdl/lost_display_test.cpp -- X errors as the server goes and a compositor that hangs up end the run as a lost display; other errors keep their handlers
 #include "platform/sdl/sdl_state.h"
 #include "tests/support/displays.h"
 #include "tests/support/xvfb.h"
@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cstddef>
 #include <poll.h>
 #include <string>
@@ -24,7 +26,7 @@ namespace {
 const auto hangUpDelay = std::chrono::milliseconds(20);
 // How many display numbers past the first unserved one the relay may try.
 const int relayDisplayTries = 100;
-// The end of a run on an X error or a lost display.
+// The end of a run on an X error or a lost display, X's or Wayland's.
 const int xEndCode = 1;
 
 // Listens for display ":N" on the abstract socket Xlib tries first, N a number
@@ -186,6 +188,45 @@ TEST_F(LostDisplayErrors, ErrorOfALiveServerGoesOnceToEachHandlerBefore) {
             _exit(beforeCalls == 1 && toolkitCalls == 1 ? 0 : 3);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Takes every connection on the Wayland socket folder/name and hangs up at
+// once, as a compositor does that is killed while clients connect.
+void ServeHangingUpCompositor(const std::string& folder, const std::string& name) {
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    (folder + "/" + name).copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(listener, (sockaddr*)&address, sizeof address) != 0 || listen(listener, 4) != 0) _exit(2);
+    std::thread([listener] {
+        for (;;) {
+            int client = accept(listener, nullptr, nullptr);
+            if (client < 0) return;
+            close(client);
+        }
+    }).detach();
+}
+
+// Video starts on a session whose X display is not there and whose
+// compositor takes the connection but hangs up: the run ends as with a
+// compositor lost, not inside SDL's Wayland start.
+TEST(LostCompositor, VideoStartOnACompositorThatHangsUpEndsWithItsLine) {
+    char folder[] = "/tmp/velkarin-lost-compositor-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    EXPECT_EXIT(
+        {
+            ServeHangingUpCompositor(folder, "hanging-up");
+            setenv("XDG_RUNTIME_DIR", folder, 1);
+            setenv("WAYLAND_DISPLAY", "hanging-up", 1);
+            setenv("DISPLAY", UnservedDisplay().c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
+            StartVideo();
+            _exit(0);
+        },
+        testing::ExitedWithCode(xEndCode),
+        "the connection to the Wayland display hanging-up was lost; the program ends\\.");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
