@@ -16,6 +16,7 @@ void EndOnLostWaylandDisplay() { std::exit(1); }
 void EndOnQuitRequest() { std::exit(0); }
 void EndIfTheXDisplayHasGone(struct _XDisplay*) {}
 void EndIfTheCompositorHasGone(struct wl_display*) {}
+void EndIfTheCompositorDoesNotAnswer() {}
 void StartVideo() {}
 void StartLoadingGl(void (*)()) {}
 void LoadGlForWindows() {}

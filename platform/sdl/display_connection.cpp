@@ -50,18 +50,6 @@ bool ShowsNothing(const char* driver) {
     return false;
 }
 
-// A compositor that takes a connection but hangs up before it answers a round
-// trip is going (one being killed holds its sockets open for a moment after
-// it has stopped answering): that ends the program, as a lost compositor
-// does. Where nobody listens, SDL's own connection fails by itself.
-void EndIfTheCompositorDoesNotAnswer() {
-    wl_display* probe = wl_display_connect(nullptr);
-    if (probe == nullptr) return;
-    bool answered = wl_display_roundtrip(probe) >= 0;
-    wl_display_disconnect(probe);
-    if (!answered) EndOnLostWaylandDisplay();
-}
-
 // A driver named in SDL_VIDEODRIVER is used as asked; an empty name asks for none.
 bool DriverAskedFor() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -180,6 +168,17 @@ void EndOnLostWaylandDisplay() {
                  name != nullptr && name[0] != '\0' ? name : "wayland-0");
     std::fflush(stderr);
     _exit(lostDisplayExitCode);
+}
+
+void EndIfTheCompositorDoesNotAnswer() {
+    // A compositor being killed holds its sockets open for a moment after it
+    // has stopped answering; where nobody listens, SDL's own connection fails
+    // by itself.
+    wl_display* probe = wl_display_connect(nullptr);
+    if (probe == nullptr) return;
+    bool answered = wl_display_roundtrip(probe) >= 0;
+    wl_display_disconnect(probe);
+    if (!answered) EndOnLostWaylandDisplay();
 }
 
 void WatchTheCompositor(wl_display* display) { waylandDisplay = display; }

@@ -57,7 +57,11 @@ void EndIfTheBoxesDisplayHasGone() {
     if (GDK_IS_X11_DISPLAY(display)) EndIfTheXDisplayHasGone(gdk_x11_display_get_xdisplay(display));
 #endif
 #ifdef GDK_WINDOWING_WAYLAND
-    if (GDK_IS_WAYLAND_DISPLAY(display)) EndIfTheCompositorHasGone(gdk_wayland_display_get_wl_display(display));
+    // A compositor being killed may not have hung up yet, but it answers no more.
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        EndIfTheCompositorHasGone(gdk_wayland_display_get_wl_display(display));
+        EndIfTheCompositorDoesNotAnswer();
+    }
 #endif
 }
 

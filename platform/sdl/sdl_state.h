@@ -89,6 +89,11 @@ void EndIfTheXDisplayHasGone(struct _XDisplay* display);
 // display_connection.cpp: the same for a connection to a Wayland compositor,
 // ending as EndOnLostWaylandDisplay does.
 void EndIfTheCompositorHasGone(struct wl_display* display);
+// display_connection.cpp: asks the compositor the environment names for a round
+// trip on a connection of its own; when it takes the connection but hangs up
+// instead (it is being killed), ends as EndOnLostWaylandDisplay does. Returns
+// at once where nobody listens; waits as long as a live compositor takes to answer.
+void EndIfTheCompositorDoesNotAnswer();
 // windows.cpp: ends the process as a quit request from outside (SIGINT,
 // SIGTERM) ends the scene: every window goes, the desktop's display mode
 // comes back, and the exit code is 0. For requests that come while a box is shown.
