@@ -7,6 +7,7 @@
 // exit code is the case's (77: skipped).
 #include "tests/contract/x_user.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/xvfb.h"
 
 #include <cstdio>
@@ -28,22 +29,6 @@ const char wineDllOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilde
 const char caseWindowTitle[] = "Velkarin contract";
 const int screenWidth = 800, screenHeight = 600;
 const double caseSeconds = 90, wineserverSeconds = 30;
-
-// A copy of the prepared prefix: the DLLs as hard links (Wine only reads
-// them), the registry files for real (wineserver rewrites them).
-bool CopyPrefix(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::copy(from, to,
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
-             error);
-    for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
-        if (error) break;
-        fs::remove(to / registry, error);
-        if (!error) fs::copy_file(from / registry, to / registry, error);
-    }
-    if (error) std::fprintf(stderr, "cannot copy the Wine prefix: %s\n", error.message().c_str());
-    return !error;
-}
 
 struct Run {
     XServer server;
@@ -97,7 +82,11 @@ int main(int argumentCount, char** arguments) {
     std::error_code error;
     fs::remove_all(run.folder, error);
     fs::create_directories(run.folder, error);
-    if (error || !CopyPrefix(WINE_TEMPLATE_DIR "/prefix", run.prefix)) return 1;
+    std::string why;
+    if (error || !CopyWinePrefix(WINE_TEMPLATE_DIR "/prefix", run.prefix, &why)) {
+        std::fprintf(stderr, "%s\n", error ? error.message().c_str() : why.c_str());
+        return 1;
+    }
 
     run.server = StartXvfb(screenWidth, screenHeight);
     if (run.server.display.empty()) {

@@ -1,4 +1,4 @@
-// tests/support/scratch_folder.cpp -- makes, enters, leaves and removes temporary test folders
+// tests/support/scratch_folder.cpp -- makes, enters, leaves and removes temporary test folders; copies Wine prefixes
 #include "tests/support/scratch_folder.h"
 
 #include <cstdlib>
@@ -69,4 +69,19 @@ bool LeaveScratchFolder() {
     enteredFolder.clear();
     leftDirectory.clear();
     return back;
+}
+
+bool CopyWinePrefix(const std::string& from, const std::string& to, std::string* why) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::copy(from, to,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
+             error);
+    for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
+        if (error) break;
+        fs::remove(fs::path(to) / registry, error);
+        if (!error) fs::copy_file(fs::path(from) / registry, fs::path(to) / registry, error);
+    }
+    if (error) *why = "cannot copy the Wine prefix " + from + ": " + error.message();
+    return !error;
 }

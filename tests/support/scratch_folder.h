@@ -1,4 +1,4 @@
-// tests/support/scratch_folder.h -- fresh temporary folders for tests, and running a test inside one
+// tests/support/scratch_folder.h -- fresh temporary folders for tests, running a test inside one, copies of a Wine prefix
 #pragma once
 
 #include <string>
@@ -23,3 +23,8 @@ std::string EnterScratchFolder(const std::string& purpose, bool withData = false
 // Goes back to the working directory EnterScratchFolder left and removes the
 // folder it made; false when going back failed. Without a folder entered it does nothing.
 bool LeaveScratchFolder();
+
+// Copies a prepared Wine prefix from `from` to `to`, the DLLs as hard links
+// (Wine only reads them) and the registry files for real (wineserver rewrites
+// them). False on failure, with the reason in *why.
+bool CopyWinePrefix(const std::string& from, const std::string& to, std::string* why);

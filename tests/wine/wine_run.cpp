@@ -2,6 +2,7 @@
 #include "tests/wine/wine_run.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
 
 #include <iconv.h>
 
@@ -25,22 +26,6 @@ std::vector<std::string> WineEnvironment(const WineRun& run) {
     return {"WINEPREFIX=" + run.prefix, wineDebugChannels,
             wineDllOverrides,           "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
             "LC_ALL=" + run.locale,     "DISPLAY=" + run.server.display};
-}
-
-// A copy of the prepared prefix made of hard links: Wine only reads its DLLs,
-// and the registry files, which wineserver rewrites, are copied for real.
-bool CopyPrefix(const fs::path& from, const fs::path& to, std::string* why) {
-    std::error_code error;
-    fs::copy(from, to,
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::create_hard_links,
-             error);
-    for (const char* registry : {"system.reg", "user.reg", "userdef.reg"}) {
-        if (error) break;
-        fs::remove(to / registry, error);
-        if (!error) fs::copy_file(from / registry, to / registry, error);
-    }
-    if (error) *why = "cannot copy the Wine prefix " + from.string() + ": " + error.message();
-    return !error;
 }
 
 // Appends one UTF-16 code unit (the Basic Multilingual Plane only) as UTF-8.
@@ -98,7 +83,7 @@ bool StartVelkarin(WineRun& run, const std::string& name, int width, int height,
         *why = "cannot make " + run.folder + ": " + error.message();
         return false;
     }
-    if (!CopyPrefix(WINE_TEMPLATE_DIR "/prefix", run.prefix, why)) return false;
+    if (!CopyWinePrefix(WINE_TEMPLATE_DIR "/prefix", run.prefix, why)) return false;
 
     // What a Windows user has: the program and its data folder side by side.
     fs::copy_file(VELKARIN_WINDOWS_BINARY, run.folder + "/velkarin.exe", error);
