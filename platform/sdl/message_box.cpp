@@ -6,11 +6,13 @@
 
 #include <cstdio>
 
-// Every box of the program has no owner window, so none is looked at.
+// The owner is not looked at: a box comes up above the focused window, as an
+// owned box does on Windows, once that window is on the screen.
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT flags) {
     std::string utf8Text = Utf8OfWindows1250(text != nullptr ? text : "");
     // The platform captions a box without a caption "Error".
     std::string utf8Caption = Utf8OfWindows1250(caption != nullptr ? caption : "Error");
+    AwaitTheFocusWindowShown();
     int answer = ShowToolkitMessageBox(utf8Caption.c_str(), utf8Text.c_str(), flags);
     if (answer != 0) return answer;
 

@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_state.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,6 +12,11 @@
 #include <unistd.h>
 
 namespace {
+
+// How long a box waits for the focused window to be put on the screen, and
+// how often it looks: a manager that never gives the focus costs a box no more.
+const Uint64 focusWaitMilliseconds = 1000;
+const Uint32 focusPollMilliseconds = 5;
 
 // The GL visual is chosen when the SDL window is made, before the program
 // states its pixel format, so the window asks for a visual that meets the
@@ -83,6 +89,23 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
         XFreeColormap(display, colormap);
         XFlush(display);
     }
+}
+
+// The window the running manager names active on the root (_NET_ACTIVE_WINDOW), or None.
+Window ActiveWindow(Display* display) {
+    Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (count == 1 && format == 32) named = *reinterpret_cast<const Window*>(data);
+        XFree(data);
+    }
+    return named;
 }
 
 }  // namespace
@@ -192,6 +215,25 @@ BOOL SetForegroundWindow(HWND handle) {
 void FocusBackendWindow(PlatformWindow* window) {
     // X gives the focus only to a mapped window; a hidden one just records it.
     if (window->visible) SDL_SetWindowInputFocus(window->sdlWindow);
+}
+
+void AwaitTheFocusWindowShown() {
+    PlatformWindow* window = GetFocus();
+    if (window == nullptr || !window->visible || window->minimised) return;
+    // The X focus goes to the window as soon as the program asks, before a
+    // manager has put it on the screen; the manager's own word comes after.
+    Display* display = window->xWindow != 0 ? XDisplayOf(window) : nullptr;
+    bool askTheManager = display != nullptr && ManagerSupports(display, "_NET_ACTIVE_WINDOW");
+    // The events pumped meanwhile wait in SDL's queue for the program's next poll.
+    Uint64 deadline = SDL_GetTicks64() + focusWaitMilliseconds;
+    for (;;) {
+        if (askTheManager ? ActiveWindow(display) == window->xWindow
+                          : (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0)
+            return;
+        if (SDL_GetTicks64() >= deadline) return;
+        SDL_PumpEvents();
+        SDL_Delay(focusPollMilliseconds);
+    }
 }
 
 BOOL GetClientRect(HWND handle, RECT* rect) {

@@ -1,12 +1,15 @@
-// tests/platform_sdl/message_box_test.cpp -- Windows-1250 texts, the message box without a display, and its keys and icons on one
+// tests/platform_sdl/message_box_test.cpp -- Windows-1250 texts, the message box without a display, its keys and icons on one, over a window
 #include "platform/sdl/sdl_state.h"
 
 #include <gtest/gtest.h>
 
 // After GoogleTest, whose names Xlib's macros would clash with.
+#include "tests/platform_sdl/sdl_session.h"
 #include "tests/support/x_screen.h"
 #include "tests/support/box_pixels.h"
 #include "tests/support/xvfb.h"
+
+#include <X11/Xatom.h>
 
 #include <atomic>
 #include <chrono>
@@ -249,6 +252,44 @@ TEST_F(MessageBoxOnScreen, EachIconFlagShowsItsOwnIcon) {
             EXPECT_TRUE(!sameSize || MeanDifference(icons[a], icons[b]) > distinctIconDifference)
                 << kinds[a].name << " and " << kinds[b].name << " show the same icon";
         }
+}
+
+// ---------------------------------------------------------------------------
+// A box over the program's window. A manager may put a shown window on the
+// screen, and name it the active one, some time after the program showed it and
+// gave it the X focus (Xwayland's compositor does); a box shown meanwhile would
+// come up beneath the window, which would then take the keys meant for the box.
+
+class BoxOverTheWindow : public SdlSession {};
+
+TEST_F(BoxOverTheWindow, ComesUpOnceTheManagerNamesTheWindowActive) {
+    setenv("NO_AT_BRIDGE", "1", 1);
+    const char caption[] = "Over the window";
+    // The session's second connection plays a manager that names the active window, late.
+    ::Window root = DefaultRootWindow(injector);
+    Atom activeWindow = XInternAtom(injector, "_NET_ACTIVE_WINDOW", False);
+    XChangeProperty(injector, root, XInternAtom(injector, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&activeWindow), 1);
+    XFlush(injector);
+    HWND window = MakeWindow(WS_OVERLAPPEDWINDOW, 320, 240);
+    ShowAndFocus(window);
+    ::Window xWindow = XWindowOf(window);
+
+    const double managerDelaySeconds = 0.3, userSeconds = 20;
+    bool shownEarly = false, answered = false;
+    std::thread manager([&] {
+        ScreenWindow box;
+        shownEarly = WaitForWindow(injector, caption, managerDelaySeconds, &box);
+        XChangeProperty(injector, root, activeWindow, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&xWindow), 1);
+        XFlush(injector);
+        answered = AnswerBox(injector, caption, XK_Return, userSeconds, &box);
+    });
+    int answer = MessageBoxA(window, "Text of the box.", caption, MB_OK);
+    manager.join();
+    EXPECT_FALSE(shownEarly) << "the box came up before the manager had named the window active";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(answer, IDOK);
 }
 
 }  // namespace
