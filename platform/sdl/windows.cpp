@@ -222,7 +222,8 @@ void AwaitTheFocusWindowShown() {
     if (window == nullptr || !window->visible || window->minimised) return;
     // The X focus goes to the window as soon as the program asks, before a
     // manager has put it on the screen; the manager's own word comes after.
-    Display* display = window->xWindow != 0 ? XDisplayOf(window) : nullptr;
+    // A popup that covers the screen by itself is none of the manager's.
+    Display* display = window->xWindow != 0 && !window->coversByItself ? XDisplayOf(window) : nullptr;
     bool askTheManager = display != nullptr && ManagerSupports(display, "_NET_ACTIVE_WINDOW");
     // The events pumped meanwhile wait in SDL's queue for the program's next poll.
     Uint64 deadline = SDL_GetTicks64() + focusWaitMilliseconds;
