@@ -155,10 +155,16 @@ bool DesktopChecks::FullscreenFillsTheOutput(int outputWidth, int outputHeight, 
                now->height >= outputHeight && now->frameX == 0 && now->frameY == 0 && now->frameWidth == now->width &&
                now->frameHeight == now->height;
     };
+    // The look that ended the wait is the one judged: in the Wayland bed a window
+    // counts only where weston shows it, and a look just after may find weston
+    // placing it again, which the settling below waits out.
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
-    while (!covers(window) && std::chrono::steady_clock::now() < giveUp)
+    bool covered = covers(window);
+    while (!covered && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!covers(window)) {
+        covered = covers(window);
+    }
+    if (!covered) {
         *seen = "the window does not cover the " + std::to_string(outputWidth) + "x" + std::to_string(outputHeight) +
                 " output without a frame: " + DescribeWindows(display);
         return false;
