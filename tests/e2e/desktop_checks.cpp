@@ -30,8 +30,11 @@ std::string Geometry(const ScreenWindow& window) {
 }  // namespace
 
 bool FrameRateTopLeft(const Image& shot) {
-    return shot.width >= frameRateRight && shot.height >= overlayRows &&
-           CountBright(shot, 0, 0, frameRateRight, overlayRows, textFloor) > 20;
+    // The digits are bright strokes on the darker fog; a window not drawn yet
+    // may show a bright background there all over.
+    if (shot.width < frameRateRight || shot.height < overlayRows) return false;
+    int bright = CountBright(shot, 0, 0, frameRateRight, overlayRows, textFloor);
+    return bright > 20 && bright < frameRateRight * overlayRows / 2;
 }
 
 bool SceneAcrossTheWidth(const Image& shot) {

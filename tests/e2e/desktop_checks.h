@@ -11,7 +11,7 @@ constexpr int frameRateRight = 11 * 11 + 16;
 // Light text, as the overlay draws it.
 constexpr int textFloor = 200;
 
-// The frame-rate text in the picture's top left corner.
+// The frame-rate text in the picture's top left corner: bright digits on the darker fog.
 bool FrameRateTopLeft(const Image& shot);
 // Cubes in both halves of the picture, below the overlay's row: the scene fills its width.
 bool SceneAcrossTheWidth(const Image& shot);
