@@ -170,9 +170,13 @@ bool ProgramRun::TapUntilGone(KeySym key, Window id) {
 
 int ProgramRun::EndWithEscape() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+    // The window the key goes to. Once it has gone the program is on its way
+    // out (a sanitized build's end can take seconds), and a press given again
+    // would reach whichever window has the focus then, another program's.
+    Window target = FocusedWindow(display);
+    bool targetKnown = target != None && target != PointerRoot && target != DefaultRootWindow(display);
     // Held across a frame or more, as the quit is seen at the end of a frame,
-    // but let go before the server starts repeating it: once the program's
-    // window has gone, repeats would reach whichever window has the focus then.
+    // but let go before the server starts repeating it, for the same reason.
     do {
         PressKey(display, XK_Escape);
         int code = 0;
@@ -183,6 +187,7 @@ int ProgramRun::EndWithEscape() {
             program = -1;
             return code;
         }
+        if (targetKnown && WaitForWindowGone(display, target, 0)) break;
     } while (std::chrono::steady_clock::now() < deadline);
     return AwaitExit();
 }

@@ -68,7 +68,8 @@ protected:
     bool HoldKeyUntil(KeySym key, const std::function<bool(const Image&)>& accept, Image* shot);
     // Taps key until the window id is gone; false at the deadline.
     bool TapUntilGone(KeySym key, Window id);
-    // Taps Escape until the program ends and returns its exit code (-1 when it never ends).
+    // Taps Escape until the program ends, and no more once the window that had the
+    // keyboard focus has gone; returns the exit code (-1 when it never ends).
     int EndWithEscape();
 
     // A screenshot of the whole screen, or of shotArea once that is set, kept
