@@ -232,6 +232,7 @@ void AwaitTheFocusWindowShown() {
                           : (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0)
             return;
         if (SDL_GetTicks64() >= deadline) return;
+        EndIfTheCompositorIsLost();
         SDL_PumpEvents();
         SDL_Delay(focusPollMilliseconds);
     }
