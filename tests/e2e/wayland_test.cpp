@@ -57,7 +57,7 @@ TEST_P(WaylandSessionTest, StartQuestionWaitsIdleAndNOpensTheFramedWindow) {
     EXPECT_EQ(IsWaylandWindow(window.id), onWayland) << "SDL took the wrong video driver";
     EXPECT_EQ(window.width, 800);
     EXPECT_EQ(window.height, 600);
-    EXPECT_TRUE(WindowAsksForFrame(display, window.id)) << "No gave a window without a frame";
+    EXPECT_TRUE(WaitForFrame(display, window.id, reactionSeconds)) << "No gave a window without a frame";
     FocusRenderWindow(window);
     EXPECT_EQ(EndWithEscape(), 0);
 }

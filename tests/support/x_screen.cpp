@@ -297,6 +297,15 @@ bool WindowAsksForFrame(Display* display, Window id) {
     return framed;
 }
 
+bool WaitForFrame(Display* display, Window id, double timeoutSeconds) {
+    auto deadline = DeadlineAfter(timeoutSeconds);
+    for (;;) {
+        if (WindowAsksForFrame(display, id)) return true;
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
 Window FocusedWindow(Display* display) {
     Window focus = 0;
     int revert = 0;

@@ -64,6 +64,10 @@ std::string DescribeWindows(Display* display);
 // True when the window asks for a frame and a caption: its decoration hint is
 // missing or nonzero. A borderless window writes a hint with no decorations.
 bool WindowAsksForFrame(Display* display, Window id);
+// Waits up to timeoutSeconds until the window asks for a frame, as
+// WindowAsksForFrame tells; a Wayland window's frame (libdecor's) comes a moment
+// after its surface. True once it does.
+bool WaitForFrame(Display* display, Window id, double timeoutSeconds);
 // The window that has the keyboard focus (None, PointerRoot or a window id).
 Window FocusedWindow(Display* display);
 // Polls until the keyboard focus is on the window id or on one inside it; false at the deadline.
