@@ -31,12 +31,13 @@ const int switches = 40;
 // The first creations load the GL driver and fill its caches, and the memory
 // the program holds rises for some eight of them; figures are compared from here on.
 const int settlingSwitches = 8;
-// Resident memory swings by a few MB from one moment to the next (measured over
-// 64 switches: between 116 and 121 MB from the eighth on, with no trend), more
-// than a small leak adds per switch. It is compared as the median over this many
-// switches just after settling and this many at the end, so that a leak counts
-// about 30 times.
-const int residentMedianSwitches = 5;
+// Resident memory swings by about 2 MB from one switch to the next: the
+// window's 800 x 600 back buffer is resident at some moments and not at
+// others (measured over 33 switches: 116.6 or 118.6 MB, with no trend). That
+// is more than a small leak adds per switch, so it is compared as the least
+// over this many switches just after settling and this many at the end, so
+// that a leak counts about 30 times.
+const int residentWindowSwitches = 5;
 // Samples of the descriptor count at each measurement, this far apart.
 const int descriptorSamples = 10;
 const int descriptorSampleMilliseconds = 100;
@@ -51,10 +52,8 @@ struct Holdings {
     std::map<std::string, long> serverResources;  // by resource type: WINDOW, GLXContext, ...
 };
 
-long Median(std::vector<long> values) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+long Least(const std::vector<long>& values) {
+    return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
 }
 
 std::string Describe(const Holdings& holdings) {
@@ -185,20 +184,21 @@ TEST_F(ProgramRecreation, RepeatedSwitchesHoldNoMoreMemoryDescriptorsWindowsOrCo
 
         if (done == settlingSwitches) settled = Measure(window);
         if (done == switches) last = Measure(window);
-        if (done >= settlingSwitches && done < settlingSwitches + residentMedianSwitches)
+        if (done >= settlingSwitches && done < settlingSwitches + residentWindowSwitches)
             settledResident.push_back(ResidentKilobytes(program));
-        if (done > switches - residentMedianSwitches) lastResident.push_back(ResidentKilobytes(program));
+        if (done > switches - residentWindowSwitches) lastResident.push_back(ResidentKilobytes(program));
     }
     std::cout << "after " << settlingSwitches << " switches: " << Describe(settled) << "\n"
               << "after " << switches << " switches: " << Describe(last) << "\n";
 
-    long settledMedian = Median(settledResident), lastMedian = Median(lastResident);
-    std::cout << "median resident memory: " << settledMedian << " kB after switches " << settlingSwitches << " to "
-              << settlingSwitches + residentMedianSwitches - 1 << ", " << lastMedian << " kB at the end\n";
-    ASSERT_GT(settledMedian, 0);
-    ASSERT_GT(lastMedian, 0);
+    long settledLeast = Least(settledResident), lastLeast = Least(lastResident);
+    std::cout << "least resident memory: " << settledLeast << " kB over switches " << settlingSwitches << " to "
+              << settlingSwitches + residentWindowSwitches - 1 << ", " << lastLeast << " kB over the last "
+              << residentWindowSwitches << "\n";
+    ASSERT_GT(settledLeast, 0);
+    ASSERT_GT(lastLeast, 0);
     if (residentMemoryIsMeaningful) {
-        EXPECT_LE(lastMedian - settledMedian, residentGrowthAllowanceKilobytes);
+        EXPECT_LE(lastLeast - settledLeast, residentGrowthAllowanceKilobytes);
     }
     EXPECT_EQ(last.descriptors, settled.descriptors);
     // Exactly one GL context and one window.

@@ -18,8 +18,15 @@ std::string ProcPath(pid_t pid, const char* entry) {
 }  // namespace
 
 long ResidentKilobytes(pid_t pid) {
-    std::ifstream status(ProcPath(pid, "status"));
+    // The rollup counts the pages mapped now; status's VmRSS is the kernel's
+    // running estimate, which can be off by a few hundred pages on many cores.
+    std::ifstream rollup(ProcPath(pid, "smaps_rollup"));
     std::string line;
+    while (std::getline(rollup, line)) {
+        long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kilobytes) == 1) return kilobytes;
+    }
+    std::ifstream status(ProcPath(pid, "status"));
     while (std::getline(status, line)) {
         long kilobytes = 0;
         if (std::sscanf(line.c_str(), "VmRSS: %ld kB", &kilobytes) == 1) return kilobytes;

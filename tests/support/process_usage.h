@@ -3,8 +3,8 @@
 
 #include <sys/types.h>
 
-// Resident memory of the process (VmRSS in /proc/PID/status), in kilobytes;
-// -1 when it cannot be read. pid 0 is this process.
+// Resident memory of the process (Rss in /proc/PID/smaps_rollup, else VmRSS
+// in /proc/PID/status), in kilobytes; -1 when it cannot be read. pid 0 is this process.
 long ResidentKilobytes(pid_t pid = 0);
 
 // Open file descriptors of the process (entries of /proc/PID/fd); -1 when
