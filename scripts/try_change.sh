@@ -8,8 +8,9 @@
 #   -t TARGET   builds only these targets (default: everything); build every test program
 #               the ctest arguments select, or an old binary passes for the new code
 #   after --    ctest's arguments as they stand, e.g. -L scripted or -R 'render_test|shell_test'
-# Prints each changed line, then CAUGHT with the failing tests, or SURVIVED. Exits 0 when a
-# test caught the change, 1 when every test passed, 2 when the change did not build.
+# Prints each changed line, then CAUGHT with the failing tests, or SURVIVED, and builds the
+# targets again with the lines put back. Exits 0 when a test caught the change, 1 when every
+# test passed, 2 when the change did not build.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,10 +26,14 @@ while [[ $# -gt 0 ]]; do
     esac
 done
 
-# Every touched file is saved once and comes back however the run ends.
+# Every touched file is saved once and comes back however the run ends; the
+# targets are built again then, so that no later test run meets the changed program.
 saves="$(mktemp -d)"
 restore() {
     while IFS=$'\t' read -r saved original; do cp "$saved" "$original"; done <"$saves/list"
+    if [[ -s "$saves/list" ]] && ! cmake --build "$build" -j4 "${targets[@]}" >"$build/try_change_rebuild.log" 2>&1; then
+        echo "the build with the lines put back failed (see $build/try_change_rebuild.log)"
+    fi
     rm -rf "$saves"
 }
 touch "$saves/list"
