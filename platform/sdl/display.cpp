@@ -249,18 +249,18 @@ bool ManagerSupports(Display* display, const char* hint) {
     return found;
 }
 
+namespace {
+
+// How long a manager that lists the fullscreen state may take to put a shown popup in it.
+constexpr Uint32 managerAnswerMilliseconds = 500;
+constexpr Uint32 pollMilliseconds = 10;
+
 Display* XDisplayOf(PlatformWindow* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return info.info.x11.display;
 }
-
-namespace {
-
-// How long a manager that lists the fullscreen state may take to put a shown popup in it.
-constexpr Uint32 managerAnswerMilliseconds = 500;
-constexpr Uint32 pollMilliseconds = 10;
 
 // Whether the window's atom list property (kept by its manager) exists, and holds atom.
 struct AtomListLook {

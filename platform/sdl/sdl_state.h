@@ -99,15 +99,13 @@ void EndIfTheCompositorDoesNotAnswer();
 // comes back, and the exit code is 0. For requests that come while a box is shown.
 [[noreturn]] void EndOnQuitRequest();
 
-// display.cpp: the X connection of the window's SDL window, null on other video drivers.
-struct _XDisplay* XDisplayOf(PlatformWindow* window);
 // display.cpp: true when the running window manager lists the hint named so
 // (an atom's name) among those it supports (_NET_SUPPORTED).
 bool ManagerSupports(struct _XDisplay* display, const char* hint);
 // windows.cpp: waits, a second at most, until the window the program gave the
-// focus (when it is shown) is the system's active window: on X, under a manager
-// that names the active window, once the manager names it; elsewhere once it has
-// the keyboard focus. Called before a box is shown, so that the box comes up
+// focus (when it is shown on X or Wayland) is the system's active window: on X,
+// under a manager that names the active window, once the manager names it;
+// otherwise once it has the keyboard focus. Called before a box is shown, so that the box comes up
 // above the program's window with the keys, as a Windows box does: a manager may
 // put a window on the screen some time after the call that showed it (Xwayland's
 // compositor does), over a box shown meanwhile.

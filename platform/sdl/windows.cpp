@@ -220,10 +220,15 @@ void FocusBackendWindow(PlatformWindow* window) {
 void AwaitTheFocusWindowShown() {
     PlatformWindow* window = GetFocus();
     if (window == nullptr || !window->visible || window->minimised) return;
+    // Windows that no screen shows (SDL's offscreen driver) never get the focus.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window->sdlWindow, &info)) return;
+    if (info.subsystem != SDL_SYSWM_X11 && info.subsystem != SDL_SYSWM_WAYLAND) return;
     // The X focus goes to the window as soon as the program asks, before a
     // manager has put it on the screen; the manager's own word comes after.
     // A popup that covers the screen by itself is none of the manager's.
-    Display* display = window->xWindow != 0 && !window->coversByItself ? XDisplayOf(window) : nullptr;
+    Display* display = info.subsystem == SDL_SYSWM_X11 && !window->coversByItself ? info.info.x11.display : nullptr;
     bool askTheManager = display != nullptr && ManagerSupports(display, "_NET_ACTIVE_WINDOW");
     // The events pumped meanwhile wait in SDL's queue for the program's next poll.
     Uint64 deadline = SDL_GetTicks64() + focusWaitMilliseconds;
