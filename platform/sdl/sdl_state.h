@@ -105,10 +105,10 @@ bool ManagerSupports(struct _XDisplay* display, const char* hint);
 // windows.cpp: waits, a second at most, until the window the program gave the
 // focus (when it is shown on X or Wayland) is the system's active window: on X,
 // under a manager that names the active window, once the manager names it;
-// otherwise once it has the keyboard focus. Called before a box is shown, so that the box comes up
-// above the program's window with the keys, as a Windows box does: a manager may
-// put a window on the screen some time after the call that showed it (Xwayland's
-// compositor does), over a box shown meanwhile.
+// otherwise once it has the keyboard focus. Called before a box is shown, so
+// that the box comes up above the program's window with the keys, as a Windows
+// box does: a manager may put a window on the screen some time after the call
+// that showed it (Xwayland's compositor does), over a box shown meanwhile.
 void AwaitTheFocusWindowShown();
 
 // messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.

@@ -22,12 +22,12 @@ const auto pollInterval = std::chrono::milliseconds(100);
 
 std::string ToText(const Shift& shift) { return std::to_string(shift.dx) + "," + std::to_string(shift.dy); }
 
+}  // namespace
+
 std::string Geometry(const ScreenWindow& window) {
     return std::to_string(window.width) + "x" + std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
            std::to_string(window.y);
 }
-
-}  // namespace
 
 bool FrameRateTopLeft(const Image& shot) {
     // The digits are bright strokes on the darker fog; a window not drawn yet

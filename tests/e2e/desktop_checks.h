@@ -13,6 +13,8 @@ constexpr int textFloor = 200;
 
 // The frame-rate text in the picture's top left corner: bright digits on the darker fog.
 bool FrameRateTopLeft(const Image& shot);
+// A window's client size and place, WIDTHxHEIGHT+X+Y, for failure messages.
+std::string Geometry(const ScreenWindow& window);
 // Cubes in both halves of the picture, below the overlay's row: the scene fills its width.
 bool SceneAcrossTheWidth(const Image& shot);
 // The shift in pixels, on average across the width, that a turn of the view

@@ -30,11 +30,6 @@ bool HelpShown(const Image& shot) {
     return CountBright(shot, helpLeft, helpTop, helpRight, helpTop + glyphSize, textFloor) > 20;
 }
 
-std::string Geometry(const ScreenWindow& window) {
-    return std::to_string(window.width) + "x" + std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
-           std::to_string(window.y);
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
