@@ -99,7 +99,7 @@ void EndIfTheCompositorDoesNotAnswer();
 // comes back, and the exit code is 0. For requests that come while a box is shown.
 [[noreturn]] void EndOnQuitRequest();
 
-// display.cpp: true when the running window manager lists the hint named so
+// window_manager.cpp: true when the running window manager lists the hint named so
 // (an atom's name) among those it supports (_NET_SUPPORTED).
 bool ManagerSupports(struct _XDisplay* display, const char* hint);
 // windows.cpp: waits, a second at most, until the window the program gave the
@@ -149,13 +149,21 @@ void TakeSignalIfUnclaimed(int number, void (*handler)(int), int flags);
 // display.cpp: the display mode ChangeDisplaySettingsA chose for the next
 // popup window, or null when the desktop mode is in force.
 const SDL_DisplayMode* ChosenDisplayMode();
-// display.cpp: while a mode of the program's is in force, has the user's own
+// users_mode.cpp: before ChangeDisplaySettingsA sets a mode of width x height
+// (X only): takes the mode shown now for the user's own, unless another
+// fullscreen program's mode is in force, whose user's mode that program keeps
+// on the root window; keeps it there in turn, and starts the watcher once.
+void NoteUsersMode(int width, int height);
+// users_mode.cpp: after SDL has put back the mode it took for the desktop's at
+// its start: shows the user's own mode noted before, where that differs.
+void PutUsersModeBack();
+// users_mode.cpp: while a mode of the program's is in force, has the user's own
 // mode put back (by the watcher, which outlives the program) and waits until
 // it is, for a bounded while. For an end that the program's own path does not
 // take (a signal, a lost display); async-signal-safe; does nothing when no
 // mode of the program's is in force.
 void PutUsersModeBackBeforeTheEnd();
-// display.cpp: puts a fullscreen window back over the whole display in its
+// window_manager.cpp: puts a fullscreen window back over the whole display in its
 // mode, where a window manager left it at the size of another mode.
 void RefitFullscreenWindow(PlatformWindow* window);
 
@@ -168,11 +176,11 @@ void NotePointerMotion(PlatformWindow* window, int dx, int dy);
 // cursor.cpp: before SDL video ends, releases what the layer made on SDL's display connection.
 void ReleasePointerWatch();
 
-// display.cpp: before a fullscreen popup is first shown, keeps it from a
+// window_manager.cpp: before a fullscreen popup is first shown, keeps it from a
 // window manager that does not support the fullscreen state (it would frame
 // the popup and place it where it likes): the X window is not redirected then.
 void KeepFullscreenPopupFromManager(PlatformWindow* window);
-// display.cpp: once a fullscreen popup is shown: where the manager said it will
+// window_manager.cpp: once a fullscreen popup is shown: where the manager said it will
 // not allow it the fullscreen state, takes the popup from the manager too; a
 // popup kept from it is then put over the screen in the chosen mode, on top.
 void CoverTheScreen(PlatformWindow* window);

@@ -1,0 +1,173 @@
+// platform/sdl/users_mode.cpp -- the user's own display mode: noted before the program's is set, put back after it, and at an end by a signal or through the watcher
+#include "platform/sdl/sdl_state.h"
+
+#include "platform/sdl/screen_modes.h"
+
+#include <X11/Xlib.h>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// The helper beside the program that puts the user's mode back when the
+// program cannot (killed, crashed), and how long an ending program waits for it.
+const char watcherName[] = "velkarin-mode-watcher";
+const int restoreWaitMilliseconds = 3000;
+
+// Signals whose default action ends the process and that nothing else in
+// the program handles: before such an end the user's mode is put back.
+// SIGINT and SIGTERM are not among them: they close the program's window
+// and it ends by its own path.
+const int endingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV,
+                             SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGSYS,  SIGVTALRM, SIGXCPU, SIGXFSZ};
+// Room for the handler to run on when the program ends by overflowing its stack.
+const size_t signalStackBytes = 64 * 1024;
+
+// The user's own mode, to which the display returns whatever a fullscreen
+// program (this one, or another) set before it; known from the first switch on.
+struct UsersModeState {
+    Display* display;  // our own connection for RandR, opened at the first switch
+    ScreenMode user;
+    bool keeping;  // a mode of ours is, or is about to be, in force
+    bool handlersInstalled;
+};
+
+UsersModeState usersMode;
+// What a signal handler reads: the watcher's socket (-1 without a watcher)
+// and whether it keeps a mode of ours to put back.
+int watcherSocket = -1;
+volatile sig_atomic_t watcherKeeps = 0;
+
+void TellWatcher(const std::string& line) {
+    if (watcherSocket < 0) return;
+    std::string message = line + "\n";
+    send(watcherSocket, message.data(), message.size(), MSG_NOSIGNAL);
+}
+
+// The watcher is the program's own helper beside it; with no helper there the
+// program runs on without one.
+void StartWatcher() {
+    char programPath[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", programPath, sizeof programPath - 1);
+    if (length <= 0) return;
+    programPath[length] = '\0';
+    std::string path = programPath;
+    path = path.substr(0, path.rfind('/') + 1) + watcherName;
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return;
+    // Its own session, so that a signal to the program's terminal or group
+    // does not end it too; its standard input is its end of the socket.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string displayName = DisplayString(usersMode.display);
+    char* arguments[] = {path.data(), displayName.data(), nullptr};
+    pid_t watcher = 0;
+    bool started = posix_spawn(&watcher, path.c_str(), &actions, &attributes, arguments, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(sockets[1]);
+    if (started)
+        watcherSocket = sockets[0];
+    else
+        close(sockets[0]);
+}
+
+void OnEndingSignal(int number) {
+    int savedErrno = errno;
+    PutUsersModeBackBeforeTheEnd();
+    // Then the end the signal would have given.
+    signal(number, SIG_DFL);
+    raise(number);
+    errno = savedErrno;
+}
+
+// Only where the signal would end the process: a handler of someone else's
+// (or an ignored signal) is left alone, and the watcher covers that end.
+void InstallEndingHandlers() {
+    if (usersMode.handlersInstalled) return;
+    usersMode.handlersInstalled = true;
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        static char signalStack[signalStackBytes];
+        stack_t ours = {};
+        ours.ss_sp = signalStack;
+        ours.ss_size = sizeof signalStack;
+        sigaltstack(&ours, nullptr);
+    }
+    for (int number : endingSignals) TakeSignalIfUnclaimed(number, OnEndingSignal, SA_ONSTACK);
+}
+
+}  // namespace
+
+// Before the mode of width x height is set: the mode shown now is the user's,
+// unless a fullscreen program's mode is in force, whose user's mode that
+// program keeps on the root window. Only X has modes to keep.
+void NoteUsersMode(int width, int height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    if (usersMode.display == nullptr) usersMode.display = XOpenDisplay(nullptr);
+    if (usersMode.display == nullptr) return;
+    ScreenMode now;
+    if (!ReadScreenMode(usersMode.display, &now)) return;
+    ScreenMode kept;
+    int keptWidth = 0, keptHeight = 0;
+    bool programsMode = ReadKeptUsersMode(usersMode.display, &kept, &keptWidth, &keptHeight) &&
+                        now.width == keptWidth && now.height == keptHeight;
+    usersMode.user = programsMode ? kept : now;
+    KeepUsersMode(usersMode.display, usersMode.user, width, height);
+    usersMode.keeping = true;
+
+    if (watcherSocket < 0) StartWatcher();
+    const ScreenMode& user = usersMode.user;
+    TellWatcher("keep " + std::to_string(user.output) + " " + std::to_string(user.crtc) + " " +
+                std::to_string(user.mode) + " " + std::to_string(user.width) + " " + std::to_string(user.height) + " " +
+                std::to_string(user.widthMm) + " " + std::to_string(user.heightMm));
+    watcherKeeps = 1;
+    InstallEndingHandlers();
+}
+
+// After SDL has put back the mode it took for the desktop's at its start:
+// the user's own, where that differs (another program's mode was in force
+// then, or the user has changed it since).
+void PutUsersModeBack() {
+    if (!usersMode.keeping) return;
+    usersMode.keeping = false;
+    ShowScreenMode(usersMode.display, usersMode.user);
+    ScreenMode kept;
+    int keptWidth = 0, keptHeight = 0;
+    if (ReadKeptUsersMode(usersMode.display, &kept, &keptWidth, &keptHeight) && kept.mode == usersMode.user.mode &&
+        kept.crtc == usersMode.user.crtc)
+        ForgetUsersMode(usersMode.display);
+    XFlush(usersMode.display);
+    watcherKeeps = 0;
+    TellWatcher("done");
+}
+
+void PutUsersModeBackBeforeTheEnd() {
+    if (watcherSocket < 0 || !watcherKeeps) return;
+    watcherKeeps = 0;
+    static const char request[] = "restore\n";
+    if (send(watcherSocket, request, sizeof request - 1, MSG_NOSIGNAL) <= 0) return;
+    pollfd answer = {watcherSocket, POLLIN, 0};
+    char restored;
+    if (poll(&answer, 1, restoreWaitMilliseconds) > 0) recv(watcherSocket, &restored, 1, 0);
+}
