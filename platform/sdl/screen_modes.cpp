@@ -55,6 +55,60 @@ RROutput MainOutput(Display* display, XRRScreenResources* resources) {
     return first;
 }
 
+// Whether the CRTC, turned as rotation says, shows a mode of width x height on its side.
+bool TurnedSideways(Rotation rotation) { return (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0; }
+
+bool Lists(const unsigned long* ids, int count, unsigned long id) {
+    for (int index = 0; index < count; ++index)
+        if (ids[index] == id) return true;
+    return false;
+}
+
+// Whether mode names what the server has: a connected output that offers the
+// mode, a CRTC that can drive that output, and a screen size within the
+// server's range that holds the mode (turned as the CRTC is now), with sizes in
+// millimetres. A record anyone could have written is only shown when it does.
+bool Fits(Display* display, XRRScreenResources* resources, const ScreenMode& mode) {
+    if (!Lists(resources->outputs, resources->noutput, mode.output) ||
+        !Lists(resources->crtcs, resources->ncrtc, mode.crtc))
+        return false;
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, mode.output);
+    if (output == nullptr) return false;
+    bool offered = output->connection != RR_Disconnected && Lists(output->crtcs, output->ncrtc, mode.crtc) &&
+                   Lists(output->modes, output->nmode, mode.mode);
+    XRRFreeOutputInfo(output);
+    const XRRModeInfo* info = nullptr;
+    for (int index = 0; offered && index < resources->nmode; ++index)
+        if (resources->modes[index].id == mode.mode) info = &resources->modes[index];
+    XRRCrtcInfo* crtc = info != nullptr ? XRRGetCrtcInfo(display, resources, mode.crtc) : nullptr;
+    if (crtc == nullptr) return false;
+    bool sideways = TurnedSideways(crtc->rotation);
+    XRRFreeCrtcInfo(crtc);
+    int modeWidth = (int)(sideways ? info->height : info->width);
+    int modeHeight = (int)(sideways ? info->width : info->height);
+    int smallestWidth = 0, smallestHeight = 0, largestWidth = 0, largestHeight = 0;
+    if (!XRRGetScreenSizeRange(display, DefaultRootWindow(display), &smallestWidth, &smallestHeight, &largestWidth,
+                               &largestHeight))
+        return false;
+    return mode.width >= modeWidth && mode.height >= modeHeight && mode.width >= smallestWidth &&
+           mode.height >= smallestHeight && mode.width <= largestWidth && mode.height <= largestHeight &&
+           mode.widthMm > 0 && mode.heightMm > 0;
+}
+
+// The screen's size now, in pixels and (as the server gave them at connection,
+// scaled) in millimetres.
+void ReadScreenSize(Display* display, int* width, int* height, int* widthMm, int* heightMm) {
+    Window rootReturn;
+    int x, y;
+    unsigned int rootWidth, rootHeight, border, depth;
+    XGetGeometry(display, DefaultRootWindow(display), &rootReturn, &x, &y, &rootWidth, &rootHeight, &border, &depth);
+    int screen = DefaultScreen(display);
+    *width = (int)rootWidth;
+    *height = (int)rootHeight;
+    *widthMm = DisplayWidthMM(display, screen) * (int)rootWidth / DisplayWidth(display, screen);
+    *heightMm = DisplayHeightMM(display, screen) * (int)rootHeight / DisplayHeight(display, screen);
+}
+
 }  // namespace
 
 bool ReadScreenMode(Display* display, ScreenMode* mode) {
@@ -68,19 +122,8 @@ bool ReadScreenMode(Display* display, ScreenMode* mode) {
     XRROutputInfo* outputInfo = output != None ? XRRGetOutputInfo(display, resources, output) : nullptr;
     XRRCrtcInfo* crtc = outputInfo != nullptr ? XRRGetCrtcInfo(display, resources, outputInfo->crtc) : nullptr;
     if (crtc != nullptr && crtc->mode != None) {
-        // The screen's own size now, and its millimetres as the server gave them at connection.
-        Window rootReturn;
-        int x, y;
-        unsigned int width, height, border, depth;
-        XGetGeometry(display, root, &rootReturn, &x, &y, &width, &height, &border, &depth);
-        int screen = DefaultScreen(display);
-        *mode = ScreenMode{output,
-                           outputInfo->crtc,
-                           crtc->mode,
-                           (int)width,
-                           (int)height,
-                           DisplayWidthMM(display, screen) * (int)width / DisplayWidth(display, screen),
-                           DisplayHeightMM(display, screen) * (int)height / DisplayHeight(display, screen)};
+        *mode = ScreenMode{output, outputInfo->crtc, crtc->mode, 0, 0, 0, 0};
+        ReadScreenSize(display, &mode->width, &mode->height, &mode->widthMm, &mode->heightMm);
         found = true;
     }
     if (crtc != nullptr) XRRFreeCrtcInfo(crtc);
@@ -97,10 +140,12 @@ bool ShowScreenMode(Display* display, const ScreenMode& mode) {
     Window root = DefaultRootWindow(display);
     XRRScreenResources* resources = XRRGetScreenResources(display, root);
     if (resources == nullptr) return false;
-    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, mode.crtc);
+    XRRCrtcInfo* crtc = Fits(display, resources, mode) ? XRRGetCrtcInfo(display, resources, mode.crtc) : nullptr;
     Status shown = BadRequest;
     if (crtc != nullptr) {
         AbsorbedErrors absorbed(display);
+        int oldWidth = 0, oldHeight = 0, oldWidthMm = 0, oldHeightMm = 0;
+        ReadScreenSize(display, &oldWidth, &oldHeight, &oldWidthMm, &oldHeightMm);
         // As a mode switch is done: the CRTC goes dark, the screen takes the
         // mode's size, then the CRTC shows the mode, all while others wait.
         XGrabServer(display);
@@ -109,6 +154,12 @@ bool ShowScreenMode(Display* display, const ScreenMode& mode) {
         RROutput output = mode.output;
         shown =
             XRRSetCrtcConfig(display, resources, mode.crtc, CurrentTime, 0, 0, mode.mode, crtc->rotation, &output, 1);
+        // Refused all the same: the screen and the CRTC as they were, never dark.
+        if (shown != Success) {
+            XRRSetScreenSize(display, root, oldWidth, oldHeight, oldWidthMm, oldHeightMm);
+            XRRSetCrtcConfig(display, resources, mode.crtc, CurrentTime, crtc->x, crtc->y, crtc->mode, crtc->rotation,
+                             crtc->outputs, crtc->noutput);
+        }
         XUngrabServer(display);
         XRRFreeCrtcInfo(crtc);
     }
@@ -136,7 +187,14 @@ bool ReadKeptUsersMode(Display* display, ScreenMode* user, int* setWidth, int* s
         *setHeight = (int)fields[keptSetHeight];
     }
     if (data != nullptr) XFree(data);
-    return found;
+    if (!found) return false;
+    // Any client can write the record, and a run that was killed leaves it:
+    // it counts only while it names a mode the server can show as it says.
+    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    if (resources == nullptr) return false;
+    bool fits = Fits(display, resources, *user);
+    XRRFreeScreenResources(resources);
+    return fits;
 }
 
 void KeepUsersMode(Display* display, const ScreenMode& user, int setWidth, int setHeight) {

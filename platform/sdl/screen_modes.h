@@ -22,12 +22,16 @@ struct ScreenMode {
 bool ReadScreenMode(Display* display, ScreenMode* mode);
 
 // Shows mode again on its output, the screen taking its size, unless it is
-// shown already; false when the server refuses. X errors are absorbed.
+// shown already; false, with nothing changed, when the output does not offer
+// the mode, the CRTC cannot drive the output or the size cannot hold the mode,
+// and false when the server refuses, with the screen and the CRTC put back as
+// they were (never left dark). X errors are absorbed.
 bool ShowScreenMode(Display* display, const ScreenMode& mode);
 
 // The user's own mode as kept on the root window by the fullscreen program
 // that changed it, and the size of the mode that program set; false when no
-// program keeps one.
+// program keeps one, or the record names no mode the server could show as it
+// says (ShowScreenMode's checks).
 bool ReadKeptUsersMode(Display* display, ScreenMode* user, int* setWidth, int* setHeight);
 // Keeps user on the root window as the user's own mode while a mode of
 // setWidth x setHeight is in force.

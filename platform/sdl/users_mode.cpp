@@ -130,8 +130,11 @@ void NoteUsersMode(int width, int height) {
     if (!ReadScreenMode(usersMode.display, &now)) return;
     ScreenMode kept;
     int keptWidth = 0, keptHeight = 0;
+    // The record is another program's only while what it says matches what
+    // is read here: the mode it set is shown now, on the output and CRTC it names.
     bool programsMode = ReadKeptUsersMode(usersMode.display, &kept, &keptWidth, &keptHeight) &&
-                        now.width == keptWidth && now.height == keptHeight;
+                        now.width == keptWidth && now.height == keptHeight && now.output == kept.output &&
+                        now.crtc == kept.crtc;
     usersMode.user = programsMode ? kept : now;
     KeepUsersMode(usersMode.display, usersMode.user, width, height);
     usersMode.keeping = true;

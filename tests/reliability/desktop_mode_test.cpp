@@ -2,6 +2,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/displays.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <chrono>
@@ -149,6 +150,122 @@ TEST_P(EndInFullscreen, TheDesktopModeIsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, EndInFullscreen, ::testing::ValuesIn(endCases),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// What a record of the user's mode on the root window names wrongly: written
+// by any client of the display, or left by a run killed earlier.
+enum class Forgery {
+    none,
+    modeThatDoesNotExist,
+    modeTheOutputDoesNotOffer,
+    crtcThatDoesNotExist,
+    outputThatDoesNotExist,
+    screenSmallerThanTheMode
+};
+
+struct ForgedCase {
+    const char* name;
+    Forgery forgery;
+    // The mode shown once the program has ended: the user's 640 x 480 when the
+    // record is a true one, else the desktop's, which the program read itself.
+    int endWidth;
+    int endHeight;
+};
+
+void PrintTo(const ForgedCase& forgedCase, std::ostream* out) { *out << forgedCase.name; }
+
+const ForgedCase forgedCases[] = {
+    {"TrueRecord", Forgery::none, userWidth, userHeight},
+    {"ModeThatDoesNotExist", Forgery::modeThatDoesNotExist, desktopWidth, desktopHeight},
+    {"ModeTheOutputDoesNotOffer", Forgery::modeTheOutputDoesNotOffer, desktopWidth, desktopHeight},
+    {"CrtcThatDoesNotExist", Forgery::crtcThatDoesNotExist, desktopWidth, desktopHeight},
+    {"OutputThatDoesNotExist", Forgery::outputThatDoesNotExist, desktopWidth, desktopHeight},
+    {"ScreenSmallerThanTheMode", Forgery::screenSmallerThanTheMode, desktopWidth, desktopHeight},
+};
+
+// An id no resource of a fresh server has.
+const unsigned long unknownId = 0x1FFFFF;
+
+class ForgedModeRecord : public DesktopMode, public ::testing::WithParamInterface<ForgedCase> {
+protected:
+    // The record another fullscreen program would leave while its mode of the
+    // desktop's size is in force: the user's mode 640 x 480 on the screen's
+    // output and CRTC, with one field forged as the case says.
+    void WriteRecord(Forgery forgery) {
+        Window root = DefaultRootWindow(display);
+        XRRScreenResources* resources = XRRGetScreenResources(display, root);
+        ASSERT_NE(resources, nullptr);
+        XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[0]);
+        ASSERT_NE(output, nullptr);
+        unsigned long user = None;
+        for (int index = 0; index < resources->nmode; ++index)
+            if ((int)resources->modes[index].width == userWidth && (int)resources->modes[index].height == userHeight)
+                user = resources->modes[index].id;
+        long fields[] = {(long)resources->outputs[0],
+                         (long)output->crtc,
+                         (long)user,
+                         userWidth,
+                         userHeight,
+                         userWidth / 4,
+                         userHeight / 4,
+                         desktopWidth,
+                         desktopHeight};
+        XRRFreeOutputInfo(output);
+        XRRFreeScreenResources(resources);
+        ASSERT_NE(user, None) << "the user's mode was not added";
+        switch (forgery) {
+        case Forgery::none: break;
+        case Forgery::modeThatDoesNotExist: fields[2] = (long)unknownId; break;
+        case Forgery::modeTheOutputDoesNotOffer: {
+            // A mode the server knows, offered on no output.
+            XRRModeInfo info = {};
+            std::string name = "unoffered";
+            info.width = 720;
+            info.height = 400;
+            info.hTotal = 900;
+            info.vTotal = 450;
+            info.dotClock = 900UL * 450 * 60;
+            info.name = name.data();
+            info.nameLength = (unsigned)name.size();
+            fields[2] = (long)XRRCreateMode(display, root, &info);
+            fields[3] = 720;
+            fields[4] = 400;
+            break;
+        }
+        case Forgery::crtcThatDoesNotExist: fields[1] = (long)unknownId; break;
+        case Forgery::outputThatDoesNotExist: fields[0] = (long)unknownId; break;
+        case Forgery::screenSmallerThanTheMode:
+            fields[3] = userWidth / 2;
+            fields[4] = userHeight / 2;
+            break;
+        }
+        XChangeProperty(display, root, XInternAtom(display, "VELKARIN_USERS_MODE", False), XA_INTEGER, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(fields), sizeof fields / sizeof fields[0]);
+        XSync(display, False);
+    }
+};
+
+// A fullscreen run ended by SIGTERM gives back the user's mode a true record
+// names; a record that names what the server cannot show is left aside, and
+// the output shows the desktop's mode, never nothing.
+TEST_P(ForgedModeRecord, OnlyAModeTheOutputHasIsGivenBack) {
+    const ForgedCase& forgedCase = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
+    ASSERT_TRUE(AddProgramModeToScreen(display));
+    ASSERT_TRUE(AddModeToScreen(display, userWidth, userHeight));
+    ASSERT_NO_FATAL_FAILURE(WriteRecord(forgedCase.forgery));
+    StartFullscreen();
+    ASSERT_TRUE(AwaitMode(modeWidth, modeHeight)) << "the program's mode never came: " << Describe(Mode());
+    kill(program, SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program did not end";
+    program = -1;
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(AwaitMode(forgedCase.endWidth, forgedCase.endHeight))
+        << "the screen shows " << Describe(Mode()) << " (0x0: the output is off)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ForgedModeRecord, ::testing::ValuesIn(forgedCases),
+                         [](const ::testing::TestParamInfo<ForgedCase>& info) { return info.param.name; });
 
 // A second instance started while the first is fullscreen takes the user's
 // mode for the desktop's, not the first instance's, whether it starts
