@@ -1,16 +1,21 @@
-// platform/sdl/users_mode.cpp -- the user's own display mode: noted before the program's is set, put back after it, and at an end by a signal or through the watcher
+// platform/sdl/users_mode.cpp -- the user's own display mode: noted before the program's is set, put back after it, and at an end by a signal, through the watcher or by the program itself
 #include "platform/sdl/sdl_state.h"
 
 #include "platform/sdl/screen_modes.h"
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,12 +29,18 @@ namespace {
 const char watcherName[] = "velkarin-mode-watcher";
 const int restoreWaitMilliseconds = 3000;
 
+// What the program says, once, when it finds the watcher missing.
+const char watcherMissingText[] =
+    "velkarin: velkarin-mode-watcher is missing (not beside the program, or ended); the program puts the "
+    "display mode back itself, but not when it is killed (SIGKILL).\n";
+
 // Signals whose default action ends the process and that nothing else in
-// the program handles: before such an end the user's mode is put back.
-// SIGINT and SIGTERM are not among them: they close the program's window
-// and it ends by its own path.
-const int endingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGSEGV,
-                             SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGSYS,  SIGVTALRM, SIGXCPU, SIGXFSZ};
+// the program handles: before such an end the user's mode is put back; the
+// real-time signals, from SIGRTMIN to SIGRTMAX, end it too. SIGINT and SIGTERM
+// are not among them: they close the program's window and it ends by its own path.
+const int endingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,
+                             SIGSEGV, SIGPIPE, SIGALRM,   SIGUSR1,   SIGUSR2, SIGSYS, SIGPROF,
+                             SIGPOLL, SIGPWR,  SIGSTKFLT, SIGVTALRM, SIGXCPU, SIGXFSZ};
 // Room for the handler to run on when the program ends by overflowing its stack.
 const size_t signalStackBytes = 64 * 1024;
 
@@ -43,15 +54,103 @@ struct UsersModeState {
 };
 
 UsersModeState usersMode;
-// What a signal handler reads: the watcher's socket (-1 without a watcher)
-// and whether it keeps a mode of ours to put back.
-int watcherSocket = -1;
-volatile sig_atomic_t watcherKeeps = 0;
+// What a signal handler reads, on whichever thread it runs: the watcher's
+// socket (-1 without a watcher), whether a mode of ours is to be put back at
+// the end, and whether the missing watcher has been reported.
+std::atomic<int> watcherSocket{-1};
+std::atomic<bool> modeToPutBack{false};
+std::atomic<bool> watcherMissingSaid{false};
+
+// Without a watcher the program puts the user's mode back itself at a signal
+// it can catch. A handler may not make X requests (Xlib allocates and locks),
+// so a thread of the program's, with signals blocked and an X connection of its
+// own, makes them when the handler asks through a pipe, and answers when done.
+struct Restorer {
+    Display* display;
+    int requests[2];
+    int answers[2];
+    bool started;
+};
+
+Restorer restorer = {nullptr, {-1, -1}, {-1, -1}, false};
+const char restoreRequest = 'r';
+
+// Async-signal-safe: one write, once per run.
+void SayWatcherMissing() {
+    if (watcherMissingSaid.exchange(true)) return;
+    ssize_t written = write(STDERR_FILENO, watcherMissingText, sizeof watcherMissingText - 1);
+    (void)written;
+}
 
 void TellWatcher(const std::string& line) {
     if (watcherSocket < 0) return;
     std::string message = line + "\n";
-    send(watcherSocket, message.data(), message.size(), MSG_NOSIGNAL);
+    // A watcher that has ended (killed) hangs up its end.
+    if (send(watcherSocket, message.data(), message.size(), MSG_NOSIGNAL) < 0 && errno == EPIPE) SayWatcherMissing();
+}
+
+// The user's mode shown on display, and the record of it taken away where it is ours.
+void ShowUsersMode(Display* display) {
+    ShowScreenMode(display, usersMode.user);
+    ScreenMode kept;
+    int keptWidth = 0, keptHeight = 0;
+    if (ReadKeptUsersMode(display, &kept, &keptWidth, &keptHeight) && kept.mode == usersMode.user.mode &&
+        kept.crtc == usersMode.user.crtc)
+        ForgetUsersMode(display);
+    XSync(display, False);
+}
+
+void* RestoreWhenAsked(void*) {
+    for (;;) {
+        char request;
+        ssize_t got = read(restorer.requests[0], &request, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return nullptr;
+        // The handler asks only once the mode to put back has been noted.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        ShowUsersMode(restorer.display);
+        while (write(restorer.answers[1], &request, 1) < 0 && errno == EINTR) {}
+    }
+}
+
+// Once, at the first switch; without its own connection or thread the program
+// has only the watcher.
+void StartRestorer() {
+    if (restorer.started) return;
+    restorer.display = XOpenDisplay(DisplayString(usersMode.display));
+    if (restorer.display == nullptr) return;
+    if (pipe2(restorer.requests, O_CLOEXEC) != 0) return;
+    if (pipe2(restorer.answers, O_CLOEXEC) != 0) return;
+    // Its signals blocked: a handler never runs on the thread it waits for.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    restorer.started = pthread_create(&thread, nullptr, RestoreWhenAsked, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (restorer.started) pthread_detach(thread);
+}
+
+// Async-signal-safe: true once the watcher has put the mode back, or is still
+// at it when the wait ends; false when there is none or it has ended.
+bool WatcherPutsItBack() {
+    int socket = watcherSocket;
+    if (socket < 0) return false;
+    static const char request[] = "restore\n";
+    if (send(socket, request, sizeof request - 1, MSG_NOSIGNAL) <= 0) return false;
+    pollfd answer = {socket, POLLIN, 0};
+    if (poll(&answer, 1, restoreWaitMilliseconds) <= 0) return true;
+    char restored;
+    return recv(socket, &restored, 1, 0) == 1;
+}
+
+// Async-signal-safe: has the restorer thread put the mode back, waiting a bounded while.
+void RestorerPutsItBack() {
+    if (!restorer.started) return;
+    if (write(restorer.requests[1], &restoreRequest, 1) != 1) return;
+    pollfd answer = {restorer.answers[0], POLLIN, 0};
+    char restored;
+    if (poll(&answer, 1, restoreWaitMilliseconds) > 0 && read(restorer.answers[0], &restored, 1) < 0) return;
 }
 
 // The watcher is the program's own helper beside it; with no helper there the
@@ -85,10 +184,12 @@ void StartWatcher() {
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(sockets[1]);
-    if (started)
+    if (started) {
         watcherSocket = sockets[0];
-    else
+    } else {
         close(sockets[0]);
+        SayWatcherMissing();
+    }
 }
 
 void OnEndingSignal(int number) {
@@ -114,6 +215,7 @@ void InstallEndingHandlers() {
         sigaltstack(&ours, nullptr);
     }
     for (int number : endingSignals) TakeSignalIfUnclaimed(number, OnEndingSignal, SA_ONSTACK);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) TakeSignalIfUnclaimed(number, OnEndingSignal, SA_ONSTACK);
 }
 
 }  // namespace
@@ -140,11 +242,12 @@ void NoteUsersMode(int width, int height) {
     usersMode.keeping = true;
 
     if (watcherSocket < 0) StartWatcher();
+    StartRestorer();
     const ScreenMode& user = usersMode.user;
     TellWatcher("keep " + std::to_string(user.output) + " " + std::to_string(user.crtc) + " " +
                 std::to_string(user.mode) + " " + std::to_string(user.width) + " " + std::to_string(user.height) + " " +
                 std::to_string(user.widthMm) + " " + std::to_string(user.heightMm));
-    watcherKeeps = 1;
+    modeToPutBack.store(true, std::memory_order_release);
     InstallEndingHandlers();
 }
 
@@ -154,23 +257,14 @@ void NoteUsersMode(int width, int height) {
 void PutUsersModeBack() {
     if (!usersMode.keeping) return;
     usersMode.keeping = false;
-    ShowScreenMode(usersMode.display, usersMode.user);
-    ScreenMode kept;
-    int keptWidth = 0, keptHeight = 0;
-    if (ReadKeptUsersMode(usersMode.display, &kept, &keptWidth, &keptHeight) && kept.mode == usersMode.user.mode &&
-        kept.crtc == usersMode.user.crtc)
-        ForgetUsersMode(usersMode.display);
-    XFlush(usersMode.display);
-    watcherKeeps = 0;
+    ShowUsersMode(usersMode.display);
+    modeToPutBack = false;
     TellWatcher("done");
 }
 
 void PutUsersModeBackBeforeTheEnd() {
-    if (watcherSocket < 0 || !watcherKeeps) return;
-    watcherKeeps = 0;
-    static const char request[] = "restore\n";
-    if (send(watcherSocket, request, sizeof request - 1, MSG_NOSIGNAL) <= 0) return;
-    pollfd answer = {watcherSocket, POLLIN, 0};
-    char restored;
-    if (poll(&answer, 1, restoreWaitMilliseconds) > 0) recv(watcherSocket, &restored, 1, 0);
+    if (!modeToPutBack.exchange(false)) return;
+    if (WatcherPutsItBack()) return;
+    SayWatcherMissing();
+    RestorerPutsItBack();
 }

@@ -1,12 +1,17 @@
 // tests/reliability/desktop_mode_test.cpp -- the user's own desktop mode is back after every end of a fullscreen run
 #include "tests/support/program_run.h"
 #include "tests/support/displays.h"
+#include "tests/support/scratch_folder.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -266,6 +271,113 @@ TEST_P(ForgedModeRecord, OnlyAModeTheOutputHasIsGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(Records, ForgedModeRecord, ::testing::ValuesIn(forgedCases),
                          [](const ::testing::TestParamInfo<ForgedCase>& info) { return info.param.name; });
+
+// How the watcher is not there: the program copied without it, or the watcher killed.
+enum class Watcher { missing, killed };
+
+struct WithoutWatcherCase {
+    const char* name;
+    Watcher watcher;
+    int signal;
+};
+
+void PrintTo(const WithoutWatcherCase& withoutCase, std::ostream* out) { *out << withoutCase.name; }
+
+const WithoutWatcherCase withoutWatcherCases[] = {
+    {"MissingHangup", Watcher::missing, SIGHUP}, {"MissingQuit", Watcher::missing, SIGQUIT},
+    {"MissingAbort", Watcher::missing, SIGABRT}, {"MissingRealTimeSignal", Watcher::missing, SIGRTMIN + 1},
+    {"KilledHangup", Watcher::killed, SIGHUP},   {"KilledQuit", Watcher::killed, SIGQUIT},
+};
+
+// What the program says once when it finds no watcher.
+const char watcherMissingText[] = "velkarin-mode-watcher is missing";
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The first field after the name in /proc/PID/stat that the test reads: the
+// state (R, S, Z...) and the parent's pid; false when the process has gone.
+bool ReadProcessState(pid_t pid, char* state, pid_t* parent) {
+    std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return false;
+    return std::sscanf(stat.c_str() + nameEnd + 1, " %c %d", state, parent) == 2;
+}
+
+// The watcher the program started: its child running velkarin-mode-watcher; -1 when there is none.
+pid_t FindWatcher(pid_t program) {
+    pid_t found = -1;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return -1;
+    while (dirent* entry = readdir(processes)) {
+        pid_t pid = (pid_t)std::atoi(entry->d_name);
+        char state = 0;
+        pid_t parent = 0;
+        if (pid <= 0 || !ReadProcessState(pid, &state, &parent) || parent != program) continue;
+        if (ReadWholeFile("/proc/" + std::to_string(pid) + "/comm").rfind("velkarin-mode-w", 0) == 0) found = pid;
+    }
+    closedir(processes);
+    return found;
+}
+
+class WithoutTheWatcher : public DesktopMode, public ::testing::WithParamInterface<WithoutWatcherCase> {
+protected:
+    void TearDown() override {
+        DesktopMode::TearDown();
+        RemoveScratchFolder(folder);
+    }
+    std::string folder;
+};
+
+// With no watcher to put the mode back, the program does it itself before a
+// signal it can catch ends it, and says once that the watcher is missing.
+TEST_P(WithoutTheWatcher, TheProgramPutsTheModeBackItselfAtASignal) {
+    const WithoutWatcherCase& withoutCase = GetParam();
+    if (withoutCase.watcher == Watcher::missing) {
+        folder = MakeScratchFolder("watcher");
+        ASSERT_FALSE(folder.empty());
+        programBinary = folder + "/velkarin";
+        std::error_code failed;
+        std::filesystem::copy_file(VELKARIN_BINARY, programBinary, failed);
+        ASSERT_FALSE(failed) << failed.message();
+    }
+    ScreenWindow window = LaunchFullscreen();
+    ASSERT_FALSE(HasFailure());
+    if (withoutCase.watcher == Watcher::killed) {
+        pid_t watcher = FindWatcher(program);
+        ASSERT_GT(watcher, 0) << "the program started no watcher";
+        kill(watcher, SIGKILL);
+        // The program never reaps it: dead, it stays a zombie.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+        char state = 0;
+        pid_t parent = 0;
+        while (ReadProcessState(watcher, &state, &parent) && state != 'Z' &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(state, 'Z') << "the watcher did not end";
+    } else {
+        EXPECT_EQ(FindWatcher(program), -1) << "a watcher runs beside the copy";
+    }
+    kill(program, withoutCase.signal);
+    int code = 0;
+    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program did not end";
+    program = -1;
+    EXPECT_EQ(code, -1) << "the program did not end by the signal";
+    Size atTheEnd = Mode();
+    EXPECT_TRUE(atTheEnd.width == desktopWidth && atTheEnd.height == desktopHeight)
+        << "when the program had ended the screen showed " << Describe(atTheEnd);
+    std::string log = ReadWholeFile(logPath);
+    size_t said = log.find(watcherMissingText);
+    EXPECT_NE(said, std::string::npos) << "the program did not say that the watcher is missing:\n" << log;
+    if (said != std::string::npos) {
+        EXPECT_EQ(log.find(watcherMissingText, said + 1), std::string::npos) << "said more than once:\n" << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WithoutTheWatcher, ::testing::ValuesIn(withoutWatcherCases),
+                         [](const ::testing::TestParamInfo<WithoutWatcherCase>& info) { return info.param.name; });
 
 // A second instance started while the first is fullscreen takes the user's
 // mode for the desktop's, not the first instance's, whether it starts

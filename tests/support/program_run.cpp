@@ -80,13 +80,13 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
     logPath = ArtifactBase() + ".log";
     // The test's own entries come last, so that they can change the desktop's.
     environment.insert(environment.end(), programEnvironment.begin(), programEnvironment.end());
-    std::vector<std::string> argv = {VELKARIN_BINARY};
+    std::vector<std::string> argv = {programBinary};
     if (withAccessibilityBridge)
         argv.insert(argv.begin(), {"dbus-run-session", "--"});
     else
         environment.push_back(noAccessibilityBus);
     program = StartChild({argv, directory, environment, logPath, false});
-    ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
+    ASSERT_GT(program, 0) << "cannot start " << programBinary;
 }
 
 void ProgramRun::LaunchWithoutScreen(const std::string& directory, const std::vector<std::string>& environment) {

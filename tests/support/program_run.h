@@ -96,6 +96,9 @@ protected:
     // assistive technologies listen; program is then that bus's runner, whose
     // exit code is the program's.
     bool withAccessibilityBridge = false;
+    // Set before Launch: the program Launch runs, the build's own unless a test
+    // runs a copy of it (one without its helper beside it, say).
+    std::string programBinary = VELKARIN_BINARY;
     // When set (width > 0), the rectangle of the screen Shot() takes, in root
     // coordinates: a test that reads the scene sets it to the render window's client area.
     ScreenWindow shotArea;
