@@ -1,4 +1,4 @@
-// platform/picture_file.cpp -- picture files opened and mapped read-only, with each platform's own calls
+// platform/picture_file.cpp -- picture files opened and mapped read-only, and read through the mapping, with each platform's own calls
 #include "platform/picture_file.h"
 
 #include "platform/win32.h"
@@ -8,6 +8,8 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,11 @@ void UnmapPictureFile(const MappedFile& mapped) {
     CloseHandle(static_cast<HANDLE>(mapped.mapping));
 }
 
+bool ReadMappedPictureFile(const MappedFile&, void (*read)(void* context), void* context) {
+    read(context);
+    return true;
+}
+
 #else
 
 // Only a regular file is a picture. The open does not wait for a writer (a
@@ -58,6 +65,54 @@ bool MapPictureFile(const char* path, MappedFile* mapped) {
 }
 
 void UnmapPictureFile(const MappedFile& mapped) { munmap(const_cast<uint8_t*>(mapped.bytes), mapped.byteCount); }
+
+namespace {
+
+// A read through a mapping past the end of a file that has been cut short
+// meanwhile faults with SIGBUS at the address read. While a guarded read runs,
+// such a fault in its mapping jumps back to ReadMappedPictureFile.
+struct ReadGuard {
+    sigjmp_buf* cutShort;  // null while no guarded read runs
+    const uint8_t* start;
+    size_t byteCount;  // the mapping's, to the end of its last page
+    struct sigaction previous;
+};
+
+ReadGuard readGuard;
+
+void OnBusError(int number, siginfo_t* info, void*) {
+    const uint8_t* address = static_cast<const uint8_t*>(info->si_addr);
+    if (readGuard.cutShort != nullptr && info->si_code > 0 && address >= readGuard.start &&
+        size_t(address - readGuard.start) < readGuard.byteCount)
+        siglongjmp(*readGuard.cutShort, 1);
+    // Any other SIGBUS goes to the action ours stood in for: a fault takes it
+    // when the access runs again, a sent signal once this handler returns.
+    sigaction(SIGBUS, &readGuard.previous, nullptr);
+    if (info->si_code <= 0) raise(number);
+}
+
+}  // namespace
+
+bool ReadMappedPictureFile(const MappedFile& mapped, void (*read)(void* context), void* context) {
+    size_t page = size_t(sysconf(_SC_PAGESIZE));
+    sigjmp_buf cutShort;
+    struct sigaction ours = {};
+    ours.sa_sigaction = OnBusError;
+    ours.sa_flags = SA_SIGINFO;
+    sigemptyset(&ours.sa_mask);
+    readGuard.start = mapped.bytes;
+    readGuard.byteCount = (mapped.byteCount + page - 1) / page * page;
+    readGuard.cutShort = &cutShort;
+    sigaction(SIGBUS, &ours, &readGuard.previous);
+    bool whole = true;
+    if (sigsetjmp(cutShort, 1) == 0)
+        read(context);
+    else
+        whole = false;
+    sigaction(SIGBUS, &readGuard.previous, nullptr);
+    readGuard.cutShort = nullptr;
+    return whole;
+}
 
 #endif
 

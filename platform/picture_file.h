@@ -1,4 +1,4 @@
-// platform/picture_file.h -- picture files opened and mapped read-only, with each platform's own calls
+// platform/picture_file.h -- picture files opened and mapped read-only, and read through the mapping, with each platform's own calls
 #pragma once
 
 #include <stddef.h>
@@ -24,3 +24,11 @@ bool PictureFileOpens(const char* path);
 bool MapPictureFile(const char* path, MappedFile* mapped);
 // Releases a mapping MapPictureFile made.
 void UnmapPictureFile(const MappedFile& mapped);
+
+// Runs read(context), which reads through the mapping, and returns true when
+// it ran to its end. Another program may cut the file short meanwhile: a read
+// past its new end then ends read where it stands (no destructor runs, what it
+// allocated is the caller's to release through what it left in context) and
+// false is returned. Between the mapping and the unmapping, on one thread at a
+// time; on Windows, where a mapped file cannot be cut short, read just runs.
+bool ReadMappedPictureFile(const MappedFile& mapped, void (*read)(void* context), void* context);

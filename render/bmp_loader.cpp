@@ -1,7 +1,8 @@
 // render/bmp_loader.cpp -- reads BMP picture files into packed 24-bit RGB pixels
 //
 // The file is mapped into memory read-only and decoded in place, so only the
-// bytes its headers call for are ever read from it. It is
+// bytes its headers call for are ever read from it; one cut short while it is
+// read reads as one that was short from the start. It is
 // untrusted input: every offset, size and count taken from it is checked
 // against the bytes actually present before anything is read through it, and
 // the picture's size is bounded before anything is allocated for it.
@@ -14,6 +15,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <atomic>
 
 namespace {
 
@@ -352,44 +355,69 @@ const char* DecodeRunLength(const BmpLayout& layout, uint8_t* pixels) {
     }
 }
 
-}  // namespace
+// One decoding of a file's bytes: the picture, or the report text of the
+// first fault found, and what has been allocated for it so far, so that a read
+// cut off midway (the file shrank under a mapped read) leaves nothing behind.
+struct Decoding {
+    const uint8_t* bytes;
+    size_t byteCount;
+    RgbImage* image;  // the record once allocated, its pixels null until they are
+    const char* failure;
+};
 
-RgbImage* DecodeBmpImage(const uint8_t* bytes, size_t byteCount) {
+// Each block is noted before a read of the file's bytes follows it: a read cut
+// off jumps out of this function, past what the compiler would otherwise have
+// kept in registers.
+void Decode(Decoding* decoding) {
     BmpLayout layout;
-    const char* failure = ReadLayout(bytes, byteCount, &layout);
-    if (failure) {
-        Report(failure);
-        return nullptr;
-    }
+    decoding->failure = ReadLayout(decoding->bytes, decoding->byteCount, &layout);
+    if (decoding->failure) return;
 
     RgbImage* image = static_cast<RgbImage*>(malloc(sizeof(RgbImage)));
     if (!image) {
-        Report(outOfMemoryText);
-        return nullptr;
+        decoding->failure = outOfMemoryText;
+        return;
     }
     size_t pixelBytes = size_t(layout.width) * layout.rows * 3;
     image->width = int32_t(layout.width);
     image->height = int32_t(layout.rows);
+    image->pixels = nullptr;
+    decoding->image = image;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     image->pixels = static_cast<uint8_t*>(malloc(pixelBytes));
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (!image->pixels) {
-        free(image);
-        Report(outOfMemoryText);
-        return nullptr;
+        decoding->failure = outOfMemoryText;
+        return;
     }
 
     if (layout.compression == compressionRle8 || layout.compression == compressionRle4) {
         memset(image->pixels, 0, pixelBytes);
-        failure = DecodeRunLength(layout, image->pixels);
+        decoding->failure = DecodeRunLength(layout, image->pixels);
     } else {
         DecodeRows(layout, image->pixels);
     }
-    if (failure) {
-        free(image->pixels);
-        free(image);
-        Report(failure);
-        return nullptr;
+}
+
+void DecodeThrough(void* decoding) { Decode(static_cast<Decoding*>(decoding)); }
+
+// The picture, or null once the failure is reported and every block released.
+RgbImage* Finish(const Decoding& decoding) {
+    if (!decoding.failure) return decoding.image;
+    if (decoding.image) {
+        free(decoding.image->pixels);
+        free(decoding.image);
     }
-    return image;
+    Report(decoding.failure);
+    return nullptr;
+}
+
+}  // namespace
+
+RgbImage* DecodeBmpImage(const uint8_t* bytes, size_t byteCount) {
+    Decoding decoding = {bytes, byteCount, nullptr, nullptr};
+    Decode(&decoding);
+    return Finish(decoding);
 }
 
 RgbImage* LoadBmpImage(const char* path) {
@@ -403,7 +431,10 @@ RgbImage* LoadBmpImage(const char* path) {
         ReportOpenFailure(path);
         return nullptr;
     }
-    RgbImage* image = DecodeBmpImage(mapped.bytes, mapped.byteCount);
+    // A file cut short while it is read is what a file that was short from the
+    // start is: its data ends before the picture does.
+    Decoding decoding = {mapped.bytes, mapped.byteCount, nullptr, nullptr};
+    if (!ReadMappedPictureFile(mapped, DecodeThrough, &decoding)) decoding.failure = conversionErrorText;
     UnmapPictureFile(mapped);
-    return image;
+    return Finish(decoding);
 }

@@ -4,6 +4,7 @@
 #include "tests/support/scratch_folder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <functional>
@@ -41,7 +42,7 @@ const int blackCubeCeiling = 110;
 // (its report names the path) or cannot decode it (a report of its own), or the
 // loader accepts it; tests/bmp takes each kind of damage and each kind of file
 // that is not a regular one, one by one.
-enum class Damage { headerSize, empty, indexPastTable, fifo };
+enum class Damage { headerSize, empty, indexPastTable, fifo, cutWhileRead };
 
 struct DamageKind {
     Damage damage;
@@ -60,6 +61,9 @@ const DamageKind damageKinds[] = {
     {Damage::indexPastTable, "PaletteIndexPastTheTable", nullptr},
     // A FIFO nobody writes to: an open that waited for a writer would hang the start.
     {Damage::fifo, "FifoOfThatName", nullptr, false},
+    // Whole when the loader opens and maps it, cut to half its length before a
+    // byte is read (shrink_on_map.cpp): it reads as a file short from the start.
+    {Damage::cutWhileRead, "CutShortWhileRead", "Image file conversion error."},
 };
 
 struct MalformedCase {
@@ -106,6 +110,7 @@ bool MakePictures(const std::string& folder, const MalformedCase& c) {
         case Damage::fifo:
             if (mkfifo(path.c_str(), 0600) != 0) return false;
             continue;
+        case Damage::cutWhileRead: break;
         }
         if (!WriteFileBytes(path, damaged)) return false;
     }
@@ -123,6 +128,16 @@ protected:
         folder = MakeScratchFolder("reliability", true);
         ASSERT_FALSE(folder.empty());
         ASSERT_TRUE(MakePictures(folder, GetParam()));
+        if (GetParam().kind.damage == Damage::cutWhileRead) {
+            // Preloaded ahead of whatever the test run preloads already (the sanitized run's library).
+            const char* preloaded = std::getenv("LD_PRELOAD");
+            std::string preload = SHRINK_ON_MAP_LIBRARY;
+            if (preloaded != nullptr && *preloaded != '\0') preload += std::string(":") + preloaded;
+            cutLength = ReadFileBytes(std::string(VELKARIN_SOURCE_DIR) + "/" + GetParam().picture).size() / 2;
+            damageEnvironment = {"LD_PRELOAD=" + preload, "VELKARIN_SHRINK_PATH=" + folder + "/" + GetParam().picture,
+                                 "VELKARIN_SHRINK_BYTES=" + std::to_string(cutLength)};
+            programEnvironment = damageEnvironment;
+        }
     }
     void TearDown() override {
         ProgramRun::TearDown();
@@ -145,7 +160,18 @@ protected:
         EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
     }
 
+    // A picture to be cut while it is read has been cut: the loader mapped it whole.
+    void ExpectCutWhereCutToBe() {
+        if (GetParam().kind.damage != Damage::cutWhileRead) return;
+        struct stat cutPicture;
+        ASSERT_EQ(stat((folder + "/" + GetParam().picture).c_str(), &cutPicture), 0);
+        EXPECT_EQ(size_t(cutPicture.st_size), cutLength) << "the picture was never mapped whole";
+    }
+
     std::string folder;
+    // What the program's environment takes for the damage, and the length a cut picture is cut to.
+    std::vector<std::string> damageEnvironment;
+    size_t cutLength = 0;
 };
 
 class RejectedPicture : public MalformedPicture {};
@@ -209,14 +235,18 @@ TEST_P(MalformedPicture, EachReportIsAnsweredAndTheProgramEndsWithZero) {
     AnswerBox(errorCaption, XK_Return);
     EXPECT_EQ(AwaitExit(), 0);
     ExpectCleanLog();
+    ExpectCutWhereCutToBe();
 }
 
 // With no screen each report goes to standard error: the exact texts, in
 // order, and no other report.
 TEST_P(RejectedPicture, WithoutAScreenExactlyTheseReportsAppearInOrder) {
     const MalformedCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(folder, {"SDL_VIDEODRIVER=offscreen"}));
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=offscreen"};
+    environment.insert(environment.end(), damageEnvironment.begin(), damageEnvironment.end());
+    ASSERT_NO_FATAL_FAILURE(LaunchWithoutScreen(folder, environment));
     EXPECT_EQ(AwaitExit(), 0);
+    ExpectCutWhereCutToBe();
 
     std::string loaderReport = c.kind.opens ? std::string(loaderCaption) + ": " + c.LoaderText() + "\n" : "";
     std::string expected = std::string(startQuestionCaption) + ": Would You Like To Run In Fullscreen Mode?\n" +
