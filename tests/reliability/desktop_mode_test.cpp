@@ -60,6 +60,19 @@ protected:
         return window;
     }
 
+    // The program in a window on the desktop with its mode and the user's
+    // 640 x 480 added, and the user's switched to meanwhile; returns the window.
+    ScreenWindow LaunchWindowedInTheUsersMode() {
+        Launch(desktopWidth, desktopHeight);
+        if (HasFailure()) return ScreenWindow();
+        EXPECT_TRUE(AddProgramModeToScreen(display));
+        EXPECT_TRUE(AddModeToScreen(display, userWidth, userHeight));
+        ScreenWindow window = StartWindowed();
+        EXPECT_TRUE(SwitchScreenMode(display, userWidth, userHeight));
+        EXPECT_TRUE(AwaitMode(userWidth, userHeight)) << "the user's mode never came: " << Describe(Mode());
+        return window;
+    }
+
     // Starts another instance of the program on the same screen.
     pid_t LaunchAnother() {
         std::vector<std::string> environment = {"DISPLAY=" + server.display, noAccessibilityBus};
@@ -170,8 +183,8 @@ enum class Forgery {
 struct ForgedCase {
     const char* name;
     Forgery forgery;
-    // The mode shown once the program has ended: the user's 640 x 480 when the
-    // record is a true one, else the desktop's, which the program read itself.
+    // The mode shown once the program has ended: the desktop's that a true
+    // record names, else the user's 640 x 480, which the program read itself.
     int endWidth;
     int endHeight;
 };
@@ -179,21 +192,37 @@ struct ForgedCase {
 void PrintTo(const ForgedCase& forgedCase, std::ostream* out) { *out << forgedCase.name; }
 
 const ForgedCase forgedCases[] = {
-    {"TrueRecord", Forgery::none, userWidth, userHeight},
-    {"ModeThatDoesNotExist", Forgery::modeThatDoesNotExist, desktopWidth, desktopHeight},
-    {"ModeTheOutputDoesNotOffer", Forgery::modeTheOutputDoesNotOffer, desktopWidth, desktopHeight},
-    {"CrtcThatDoesNotExist", Forgery::crtcThatDoesNotExist, desktopWidth, desktopHeight},
-    {"OutputThatDoesNotExist", Forgery::outputThatDoesNotExist, desktopWidth, desktopHeight},
-    {"ScreenSmallerThanTheMode", Forgery::screenSmallerThanTheMode, desktopWidth, desktopHeight},
+    {"TrueRecord", Forgery::none, desktopWidth, desktopHeight},
+    {"ModeThatDoesNotExist", Forgery::modeThatDoesNotExist, userWidth, userHeight},
+    {"ModeTheOutputDoesNotOffer", Forgery::modeTheOutputDoesNotOffer, userWidth, userHeight},
+    {"CrtcThatDoesNotExist", Forgery::crtcThatDoesNotExist, userWidth, userHeight},
+    {"OutputThatDoesNotExist", Forgery::outputThatDoesNotExist, userWidth, userHeight},
+    {"ScreenSmallerThanTheMode", Forgery::screenSmallerThanTheMode, userWidth, userHeight},
 };
 
 // An id no resource of a fresh server has.
 const unsigned long unknownId = 0x1FFFFF;
 
+// The mode of width x height that the screen's first output offers; None when it offers none.
+RRMode OfferedMode(Display* display, int width, int height) {
+    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    if (resources == nullptr) return None;
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[0]);
+    RRMode found = None;
+    for (int index = 0; output != nullptr && index < resources->nmode; ++index)
+        for (int offered = 0; offered < output->nmode; ++offered)
+            if (output->modes[offered] == resources->modes[index].id && (int)resources->modes[index].width == width &&
+                (int)resources->modes[index].height == height)
+                found = resources->modes[index].id;
+    if (output != nullptr) XRRFreeOutputInfo(output);
+    XRRFreeScreenResources(resources);
+    return found;
+}
+
 class ForgedModeRecord : public DesktopMode, public ::testing::WithParamInterface<ForgedCase> {
 protected:
-    // The record another fullscreen program would leave while its mode of the
-    // desktop's size is in force: the user's mode 640 x 480 on the screen's
+    // The record another fullscreen program would leave while its mode of
+    // 640 x 480 is in force: the desktop's mode as the user's, on the screen's
     // output and CRTC, with one field forged as the case says.
     void WriteRecord(Forgery forgery) {
         Window root = DefaultRootWindow(display);
@@ -201,22 +230,18 @@ protected:
         ASSERT_NE(resources, nullptr);
         XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[0]);
         ASSERT_NE(output, nullptr);
-        unsigned long user = None;
-        for (int index = 0; index < resources->nmode; ++index)
-            if ((int)resources->modes[index].width == userWidth && (int)resources->modes[index].height == userHeight)
-                user = resources->modes[index].id;
         long fields[] = {(long)resources->outputs[0],
                          (long)output->crtc,
-                         (long)user,
-                         userWidth,
-                         userHeight,
-                         userWidth / 4,
-                         userHeight / 4,
+                         (long)OfferedMode(display, desktopWidth, desktopHeight),
                          desktopWidth,
-                         desktopHeight};
+                         desktopHeight,
+                         desktopWidth / 4,
+                         desktopHeight / 4,
+                         userWidth,
+                         userHeight};
         XRRFreeOutputInfo(output);
         XRRFreeScreenResources(resources);
-        ASSERT_NE(user, None) << "the user's mode was not added";
+        ASSERT_NE(fields[2], (long)None) << "the output offers no mode of the desktop's size";
         switch (forgery) {
         case Forgery::none: break;
         case Forgery::modeThatDoesNotExist: fields[2] = (long)unknownId; break;
@@ -239,8 +264,8 @@ protected:
         case Forgery::crtcThatDoesNotExist: fields[1] = (long)unknownId; break;
         case Forgery::outputThatDoesNotExist: fields[0] = (long)unknownId; break;
         case Forgery::screenSmallerThanTheMode:
-            fields[3] = userWidth / 2;
-            fields[4] = userHeight / 2;
+            fields[3] = desktopWidth / 2;
+            fields[4] = desktopHeight / 2;
             break;
         }
         XChangeProperty(display, root, XInternAtom(display, "VELKARIN_USERS_MODE", False), XA_INTEGER, 32,
@@ -249,16 +274,18 @@ protected:
     }
 };
 
-// A fullscreen run ended by SIGTERM gives back the user's mode a true record
-// names; a record that names what the server cannot show is left aside, and
-// the output shows the desktop's mode, never nothing.
+// The user has switched to 640 x 480 while the program runs in a window, and
+// a record on the root window says another fullscreen program set that mode.
+// A true record's mode is the one given back after F1 and SIGTERM; a record
+// that names what the server cannot show is left aside for the mode the
+// program read itself, and the output is never left off.
 TEST_P(ForgedModeRecord, OnlyAModeTheOutputHasIsGivenBack) {
     const ForgedCase& forgedCase = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
-    ASSERT_TRUE(AddProgramModeToScreen(display));
-    ASSERT_TRUE(AddModeToScreen(display, userWidth, userHeight));
+    ScreenWindow window = LaunchWindowedInTheUsersMode();
+    ASSERT_FALSE(HasFailure());
     ASSERT_NO_FATAL_FAILURE(WriteRecord(forgedCase.forgery));
-    StartFullscreen();
+    Switch(window);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(AwaitMode(modeWidth, modeHeight)) << "the program's mode never came: " << Describe(Mode());
     kill(program, SIGTERM);
     int code = -1;
@@ -322,6 +349,19 @@ pid_t FindWatcher(pid_t program) {
     return found;
 }
 
+// Waits until the process pid (not the test's child) has ended: gone, or a
+// zombie its parent has not reaped; false when it still runs at the deadline.
+bool AwaitProcessEnd(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+    for (;;) {
+        char state = 0;
+        pid_t parent = 0;
+        if (!ReadProcessState(pid, &state, &parent) || state == 'Z') return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 class WithoutTheWatcher : public DesktopMode, public ::testing::WithParamInterface<WithoutWatcherCase> {
 protected:
     void TearDown() override {
@@ -349,14 +389,7 @@ TEST_P(WithoutTheWatcher, TheProgramPutsTheModeBackItselfAtASignal) {
         pid_t watcher = FindWatcher(program);
         ASSERT_GT(watcher, 0) << "the program started no watcher";
         kill(watcher, SIGKILL);
-        // The program never reaps it: dead, it stays a zombie.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
-        char state = 0;
-        pid_t parent = 0;
-        while (ReadProcessState(watcher, &state, &parent) && state != 'Z' &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(state, 'Z') << "the watcher did not end";
+        ASSERT_TRUE(AwaitProcessEnd(watcher)) << "the watcher did not end";
     } else {
         EXPECT_EQ(FindWatcher(program), -1) << "a watcher runs beside the copy";
     }
@@ -378,6 +411,36 @@ TEST_P(WithoutTheWatcher, TheProgramPutsTheModeBackItselfAtASignal) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, WithoutTheWatcher, ::testing::ValuesIn(withoutWatcherCases),
                          [](const ::testing::TestParamInfo<WithoutWatcherCase>& info) { return info.param.name; });
+
+// The user's mode, chosen while the program ran in a window, is taken from the
+// output while the program is fullscreen, and the program is killed: the
+// watcher has no mode to give back and leaves the output as it is, never off.
+TEST_F(DesktopMode, AUsersModeTheOutputNoLongerHasLeavesTheOutputOn) {
+    ScreenWindow window = LaunchWindowedInTheUsersMode();
+    ASSERT_FALSE(HasFailure());
+    Switch(window);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(AwaitMode(modeWidth, modeHeight)) << "the program's mode never came: " << Describe(Mode());
+    pid_t watcher = FindWatcher(program);
+    ASSERT_GT(watcher, 0) << "the program started no watcher";
+
+    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    ASSERT_NE(resources, nullptr);
+    XRRDeleteOutputMode(display, resources->outputs[0], OfferedMode(display, userWidth, userHeight));
+    XRRFreeScreenResources(resources);
+    XSync(display, False);
+    ASSERT_EQ(OfferedMode(display, userWidth, userHeight), (RRMode)None) << "the user's mode is still offered";
+
+    kill(program, SIGKILL);
+    int code = 0;
+    ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program did not end";
+    program = -1;
+    // The watcher ends once it has done what it could.
+    ASSERT_TRUE(AwaitProcessEnd(watcher)) << "the watcher did not end";
+    Size atTheEnd = Mode();
+    EXPECT_TRUE(atTheEnd.width == modeWidth && atTheEnd.height == modeHeight)
+        << "the screen shows " << Describe(atTheEnd) << " (0x0: the output is off)";
+}
 
 // A second instance started while the first is fullscreen takes the user's
 // mode for the desktop's, not the first instance's, whether it starts
@@ -430,13 +493,8 @@ INSTANTIATE_TEST_SUITE_P(Starts, SecondInstance, ::testing::Values(true, false),
 // The user changes the desktop's mode while the program runs in a window: a
 // switch to fullscreen and back returns to the mode the user chose.
 TEST_F(DesktopMode, AModeTheUserChoseWhileWindowedIsTheOneReturnedTo) {
-    ASSERT_NO_FATAL_FAILURE(Launch(desktopWidth, desktopHeight));
-    ASSERT_TRUE(AddProgramModeToScreen(display));
-    ASSERT_TRUE(AddModeToScreen(display, userWidth, userHeight));
-    ScreenWindow window = StartWindowed();
+    ScreenWindow window = LaunchWindowedInTheUsersMode();
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(SwitchScreenMode(display, userWidth, userHeight));
-    ASSERT_TRUE(AwaitMode(userWidth, userHeight));
 
     window = Switch(window);
     ASSERT_FALSE(HasFailure());
