@@ -66,13 +66,14 @@ std::atomic<bool> watcherMissingSaid{false};
 // so a thread of the program's, with signals blocked and an X connection of its
 // own, makes them when the handler asks through a pipe, and answers when done.
 struct Restorer {
+    bool tried;  // once per run, at the first switch
     Display* display;
     int requests[2];
     int answers[2];
     bool started;
 };
 
-Restorer restorer = {nullptr, {-1, -1}, {-1, -1}, false};
+Restorer restorer = {false, nullptr, {-1, -1}, {-1, -1}, false};
 const char restoreRequest = 'r';
 
 // Async-signal-safe: one write, once per run.
@@ -113,14 +114,14 @@ void* RestoreWhenAsked(void*) {
     }
 }
 
-// Once, at the first switch; without its own connection or thread the program
-// has only the watcher.
+// Without its own connection, pipes or thread the program has only the watcher.
 void StartRestorer() {
-    if (restorer.started) return;
+    if (restorer.tried) return;
+    restorer.tried = true;
     restorer.display = XOpenDisplay(DisplayString(usersMode.display));
-    if (restorer.display == nullptr) return;
-    if (pipe2(restorer.requests, O_CLOEXEC) != 0) return;
-    if (pipe2(restorer.answers, O_CLOEXEC) != 0) return;
+    if (restorer.display == nullptr || pipe2(restorer.requests, O_CLOEXEC) != 0 ||
+        pipe2(restorer.answers, O_CLOEXEC) != 0)
+        return;
     // Its signals blocked: a handler never runs on the thread it waits for.
     sigset_t all, previous;
     sigfillset(&all);
@@ -149,8 +150,10 @@ void RestorerPutsItBack() {
     if (!restorer.started) return;
     if (write(restorer.requests[1], &restoreRequest, 1) != 1) return;
     pollfd answer = {restorer.answers[0], POLLIN, 0};
+    if (poll(&answer, 1, restoreWaitMilliseconds) <= 0) return;
     char restored;
-    if (poll(&answer, 1, restoreWaitMilliseconds) > 0 && read(restorer.answers[0], &restored, 1) < 0) return;
+    ssize_t got = read(restorer.answers[0], &restored, 1);
+    (void)got;
 }
 
 // The watcher is the program's own helper beside it; with no helper there the
