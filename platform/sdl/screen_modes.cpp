@@ -55,9 +55,10 @@ RROutput MainOutput(Display* display, XRRScreenResources* resources) {
     return first;
 }
 
-// Whether the CRTC, turned as rotation says, shows a mode of width x height on its side.
+// Whether a CRTC turned as rotation says shows a mode's width upright, as its height.
 bool TurnedSideways(Rotation rotation) { return (rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0; }
 
+// Whether id is among the count ids.
 bool Lists(const unsigned long* ids, int count, unsigned long id) {
     for (int index = 0; index < count; ++index)
         if (ids[index] == id) return true;
@@ -189,8 +190,9 @@ bool ReadKeptUsersMode(Display* display, ScreenMode* user, int* setWidth, int* s
     if (data != nullptr) XFree(data);
     if (!found) return false;
     // Any client can write the record, and a run that was killed leaves it:
-    // it counts only while it names a mode the server can show as it says.
-    XRRScreenResources* resources = XRRGetScreenResources(display, DefaultRootWindow(display));
+    // it counts only while it names a mode the server can show as it says. The
+    // resources as the server knows them, without probing the outputs again.
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
     if (resources == nullptr) return false;
     bool fits = Fits(display, resources, *user);
     XRRFreeScreenResources(resources);
