@@ -1,6 +1,6 @@
 // tests/bmp/bmp_fixtures.cpp -- the small BMP files of the loader's tests and fuzz corpus
 //
-// The headers come from the one BMP writer (tools/picture_file.h); every
+// The headers come from the one BMP writer (tools/bmp_writer.h); every
 // other byte of a file is written out here and every expected pixel by hand,
 // so that a fault in the loader cannot hide behind a shared helper.
 #include "tests/bmp/bmp_fixtures.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tests/support/pixels.h"
-#include "tools/picture_file.h"
+#include "tools/bmp_writer.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,7 @@ using FileBytes = std::vector<uint8_t>;
 
 // Little-endian values, row sizes, the headers, the 24-bit rows and the
 // writing of whole files (WriteFileBytes) come from the one BMP writer,
-// tools/picture_file.h.
+// tools/bmp_writer.h.
 
 // A whole 24-bit picture; colourAt(x, y) gives each pixel, y = 0 the bottom row.
 FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& colourAt);

@@ -1,4 +1,4 @@
-// tools/picture_file.h -- the one BMP writer: the pictures of data/ and the tests' pictures, and reading them back
+// tools/bmp_writer.h -- the one BMP writer: the pictures of data/ and the tests' pictures, and reading them back
 #pragma once
 
 #include <cstdint>

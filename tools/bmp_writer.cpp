@@ -1,5 +1,5 @@
-// tools/picture_file.cpp -- writes the pictures of data/ as 24-bit BMP files and reads them back
-#include "tools/picture_file.h"
+// tools/bmp_writer.cpp -- writes the pictures of data/ as 24-bit BMP files and reads them back
+#include "tools/bmp_writer.h"
 
 #include <cerrno>
 #include <cstdio>
