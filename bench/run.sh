@@ -8,6 +8,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELKARIN_BUILD_DIR:-$root/build}"
 
-cmake -S "$root" -B "$build" >/dev/null
+cmake -S "$root" --preset default -B "$build" >/dev/null
 cmake --build "$build" --target velkarin_bench -j"$(nproc)" >/dev/null
 exec "$build/bench/velkarin_bench" "$@"

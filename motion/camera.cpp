@@ -47,30 +47,30 @@ void Move(double step, double direction) {
     camera.z = static_cast<float>(camera.z - direction * std::cos(yawRadians) * level * step);
 }
 
-}  // namespace
+// One key-down message gives one reset; the rest of the frame runs from it.
+void ResetOnKey(void) {
+    if (!keys[resetCameraKey]) return;
+    camera = startingCamera;
+    keys[resetCameraKey] = false;
+}
 
-Camera camera = startingCamera;
-
-void UpdateCamera(void) {
-    glLoadIdentity();
-
-    // One key-down message gives one reset; the rest of the frame runs from it.
-    if (keys[resetCameraKey]) {
-        camera = startingCamera;
-        keys[resetCameraKey] = false;
-    }
-
+// Forward and back are separate tests: holding both moves there and back.
+void MoveByKeys(void) {
     double step = StepLength(keys[slowKey] ? slowSpeed : normalSpeed);
-
-    // Forward and back are separate tests: holding both moves there and back.
     if (keys[forwardKey] || keys[forwardButton]) Move(step, 1.0);
     if (keys[backKey] || keys[backButton]) Move(step, -1.0);
+}
 
-    // The pointer's offset from home is this frame's mouse motion.
+// The pointer's offset from home is this frame's mouse motion, and the
+// pointer goes home again for the next frame.
+void ReadPointer(void) {
     GetCursorPos(&cursorReading);
     SetCursorPos(pointerHomeX, pointerHomeY);
+}
 
-    // A held key replaces the mouse term of its axis.
+// A held key replaces the mouse term of its axis. Straight up and straight
+// down are as far as the view turns; yaw is free.
+void Turn(void) {
     double yawChange = (static_cast<double>(cursorReading.x) - pointerHomeX) * static_cast<double>(degreesPerPixel);
     float pitchChange = static_cast<float>((static_cast<double>(cursorReading.y) - pointerHomeY) *
                                            static_cast<double>(degreesPerPixel));
@@ -87,14 +87,23 @@ void UpdateCamera(void) {
 
     camera.pitch = camera.pitch + pitchChange;
     camera.yaw = static_cast<float>(camera.yaw + yawChange);
-
-    // Straight up and straight down are as far as the view turns; yaw is free.
     if (camera.pitch > pitchLimit) {
         camera.pitch = pitchLimit;
     } else if (camera.pitch < -pitchLimit) {
         camera.pitch = -pitchLimit;
     }
+}
 
+}  // namespace
+
+Camera camera = startingCamera;
+
+void UpdateCamera(void) {
+    glLoadIdentity();
+    ResetOnKey();
+    MoveByKeys();
+    ReadPointer();
+    Turn();
     glRotatef(camera.pitch, 1.0f, 0.0f, 0.0f);
     glRotatef(camera.yaw, 0.0f, 1.0f, 0.0f);
     glTranslatef(-camera.x, -camera.y, -camera.z);

@@ -74,93 +74,124 @@ int ExpandDigits(double magnitude, char* digits, int* exponent) {
     return count;
 }
 
-}  // namespace
+// The digits rounded to the shown count: digits d1 d2 ... and the exponent e
+// with the rounded magnitude = 0.d1d2... x 10^e.
+struct RoundedDigits {
+    char digits[mostSignificantDigits + 1];
+    int length;
+    int exponent;
+};
 
-void FormatFrameRate(double value, int significantDigits, char* text) {
+// Rates that are no number are written as words; returns whether value is one.
+bool WriteNoNumber(double value, char* text) {
     if (std::isnan(value)) {
         CopyText(notANumberText, text);
-        return;
+        return true;
     }
     if (std::isinf(value)) {
         CopyText(value < 0 ? negativeInfiniteText : infiniteText, text);
+        return true;
+    }
+    return false;
+}
+
+// More digits than the buffer holds in the longest notation would overrun
+// it; fewer than one has no meaning.
+int ShownDigits(int significantDigits) {
+    if (significantDigits > mostSignificantDigits) return mostSignificantDigits;
+    if (significantDigits < 1) return 1;
+    return significantDigits;
+}
+
+// Rounds the expansion to n digits, half up; a carry out of the first digit
+// makes a 1 with n zeros and one more place before the point.
+void RoundDigits(const char* expansion, int expansionLength, int exponent, int n, RoundedDigits* rounded) {
+    for (int i = 0; i < n; ++i) rounded->digits[i] = i < expansionLength ? expansion[i] : '0';
+    rounded->length = n;
+    rounded->exponent = exponent;
+    if (n >= expansionLength || expansion[n] < '5') return;
+    int i = n - 1;
+    while (i >= 0 && rounded->digits[i] == '9') rounded->digits[i--] = '0';
+    if (i >= 0) {
+        ++rounded->digits[i];
         return;
     }
+    rounded->digits[0] = '1';
+    for (int j = 1; j <= n; ++j) rounded->digits[j] = '0';
+    rounded->length = n + 1;
+    ++rounded->exponent;
+}
 
-    // More digits than the buffer holds in the longest notation would
-    // overrun it; fewer than one has no meaning.
-    int n = significantDigits;
-    if (n > mostSignificantDigits) n = mostSignificantDigits;
-    if (n < 1) n = 1;
+// Zeros at the end of the digits say nothing once a point shows where the
+// integer part ends; the point itself stays. Returns the new length.
+int DropTrailingZeros(const char* text, int length) {
+    while (text[length - 1] == '0') --length;
+    return length;
+}
+
+// Writes the first digit, then the point and the other n - 1 digits, at
+// text + length; returns the new length.
+int WriteMantissa(const RoundedDigits& rounded, int n, char* text, int length) {
+    text[length++] = rounded.digits[0];
+    if (n == 1) return length;
+    text[length++] = '.';
+    for (int i = 1; i < n; ++i) text[length++] = rounded.digits[i];
+    return DropTrailingZeros(text, length);
+}
+
+// Writes "e", the sign and exponentDigits digits at text + length; returns
+// the new length.
+int WriteExponent(int shownExponent, char* text, int length) {
+    text[length++] = 'e';
+    text[length++] = shownExponent < 0 ? '-' : '+';
+    if (shownExponent < 0) shownExponent = -shownExponent;
+    for (int place = exponentDigits - 1; place >= 0; --place) {
+        text[length + place] = static_cast<char>('0' + shownExponent % 10);
+        shownExponent /= 10;
+    }
+    return length + exponentDigits;
+}
+
+// Writes the digits without an exponent at text + length; returns the new
+// length. The count of decimals follows the exponent before rounding, so a
+// carry moves one digit from the decimals into the integer part.
+int WritePositional(const RoundedDigits& rounded, int n, int exponent, char* text, int length) {
+    int decimals = n - exponent;
+    int used = 0;
+    if (rounded.exponent > 0) {
+        for (; used < rounded.exponent; ++used) text[length++] = rounded.digits[used];
+    } else {
+        text[length++] = '0';
+    }
+    if (decimals <= 0) return length;
+    text[length++] = '.';
+    for (int i = 0; i < decimals && used < rounded.length; ++i) text[length++] = rounded.digits[used++];
+    return DropTrailingZeros(text, length);
+}
+
+}  // namespace
+
+void FormatFrameRate(double value, int significantDigits, char* text) {
+    if (WriteNoNumber(value, text)) return;
+    int n = ShownDigits(significantDigits);
 
     char expansion[expansionDigits + 1];
     int exponent;
     int expansionLength = ExpandDigits(std::fabs(value), expansion, &exponent);
+    RoundedDigits rounded;
+    RoundDigits(expansion, expansionLength, exponent, n, &rounded);
 
     // The notation is chosen on the exponent of the first digit before rounding.
     int firstDigitExponent = exponent - 1;
     bool exponential = firstDigitExponent < -1 || firstDigitExponent > n - 1;
 
-    // Round to n digits, half up; a carry out of the first digit makes a 1
-    // with n zeros and one more place before the point.
-    char rounded[mostSignificantDigits + 1];
-    for (int i = 0; i < n; ++i) rounded[i] = i < expansionLength ? expansion[i] : '0';
-    int roundedLength = n;
-    int roundedExponent = exponent;
-    if (n < expansionLength && expansion[n] >= '5') {
-        int i = n - 1;
-        while (i >= 0 && rounded[i] == '9') rounded[i--] = '0';
-        if (i >= 0) {
-            ++rounded[i];
-        } else {
-            rounded[0] = '1';
-            for (int j = 1; j <= n; ++j) rounded[j] = '0';
-            roundedLength = n + 1;
-            ++roundedExponent;
-        }
-    }
-
     int length = 0;
     if (value < 0) text[length++] = '-';
-    bool hasPoint = false;
     if (exponential) {
-        text[length++] = rounded[0];
-        if (n > 1) {
-            text[length++] = '.';
-            hasPoint = true;
-            for (int i = 1; i < n; ++i) text[length++] = rounded[i];
-        }
+        length = WriteMantissa(rounded, n, text, length);
+        length = WriteExponent(rounded.exponent - 1, text, length);
     } else {
-        // The count of decimals follows the exponent before rounding, so a
-        // carry moves one digit from the decimals into the integer part.
-        int decimals = n - exponent;
-        int used = 0;
-        if (roundedExponent > 0) {
-            for (; used < roundedExponent; ++used) text[length++] = rounded[used];
-        } else {
-            text[length++] = '0';
-        }
-        if (decimals > 0) {
-            text[length++] = '.';
-            hasPoint = true;
-            for (int i = 0; i < decimals && used < roundedLength; ++i) text[length++] = rounded[used++];
-        }
-    }
-
-    // Zeros at the end of the digits say nothing once a point shows where
-    // the integer part ends; the point itself stays.
-    if (hasPoint)
-        while (text[length - 1] == '0') --length;
-
-    if (exponential) {
-        int shownExponent = roundedExponent - 1;
-        text[length++] = 'e';
-        text[length++] = shownExponent < 0 ? '-' : '+';
-        if (shownExponent < 0) shownExponent = -shownExponent;
-        for (int place = exponentDigits - 1; place >= 0; --place) {
-            text[length + place] = static_cast<char>('0' + shownExponent % 10);
-            shownExponent /= 10;
-        }
-        length += exponentDigits;
+        length = WritePositional(rounded, n, exponent, text, length);
     }
     text[length] = '\0';
 }

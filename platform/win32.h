@@ -17,7 +17,7 @@
 
 // The program's message texts are Windows-1250 bytes, which the system's
 // MessageBoxA would read in whatever ANSI code page the system has. Its boxes
-// go to platform/windows/message_box.cpp instead, which shows them as written
+// go to platform/win32/message_box.cpp instead, which shows them as written
 // on every Windows; the program's calls are written as MessageBoxA all the same.
 int WINAPI MessageBoxOfWindows1250(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 #define MessageBoxA MessageBoxOfWindows1250

@@ -126,6 +126,8 @@ bool IsSupportedFormat(unsigned bitsPerPixel, uint32_t compression) {
     }
 }
 
+bool IsRunLength(uint32_t compression) { return compression == compressionRle8 || compression == compressionRle4; }
+
 // Only a single run of set bits can be scaled to a channel; an empty mask
 // gives a channel that is always 0.
 bool MakeChannelMask(uint32_t mask, ChannelMask* channel) {
@@ -159,40 +161,55 @@ void PutPaletteColour(const BmpLayout& layout, size_t index, uint8_t* rgb) {
     rgb[2] = entry[0];
 }
 
-// Finds and checks every part of the file; returns the report text of the
-// first fault found, or null when the layout can be decoded.
-const char* ReadLayout(const uint8_t* bytes, size_t byteCount, BmpLayout* layout) {
+// What the headers say before anything is checked against the picture.
+struct BmpHeaders {
+    bool hasFileHeader;
+    size_t headerStart;  // where the bitmap header begins
+    uint32_t headerBytes;
+    bool isCore;
+    int64_t width;
+    int64_t height;
+    uint32_t coloursUsed;
+};
+
+// Finds the bitmap header and reads its fields; returns the report text of
+// the first fault found, or null.
+const char* ReadHeaders(const uint8_t* bytes, size_t byteCount, BmpHeaders* headers, BmpLayout* layout) {
     // A "BM" file header says where the pixel array starts; a bare bitmap
     // header has it right behind its colour table.
-    bool hasFileHeader = byteCount >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-    size_t headerStart = hasFileHeader ? fileHeaderBytes : 0;
-    if (byteCount < headerStart + headerSizeFieldBytes) return unknownFormatText;
-    uint32_t headerBytes = ReadU32(bytes + headerStart);
-    if (headerBytes != coreHeaderBytes && headerBytes != infoHeaderBytes) return unknownFormatText;
-    if (byteCount - headerStart < headerBytes) return conversionErrorText;
-    const uint8_t* header = bytes + headerStart;
-    bool isCore = headerBytes == coreHeaderBytes;
+    headers->hasFileHeader = byteCount >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    headers->headerStart = headers->hasFileHeader ? fileHeaderBytes : 0;
+    if (byteCount < headers->headerStart + headerSizeFieldBytes) return unknownFormatText;
+    headers->headerBytes = ReadU32(bytes + headers->headerStart);
+    if (headers->headerBytes != coreHeaderBytes && headers->headerBytes != infoHeaderBytes) return unknownFormatText;
+    if (byteCount - headers->headerStart < headers->headerBytes) return conversionErrorText;
+    const uint8_t* header = bytes + headers->headerStart;
+    headers->isCore = headers->headerBytes == coreHeaderBytes;
 
     // The core header's sides are unsigned 16-bit; the info header's are
     // signed, a negative height meaning rows stored top row first.
-    int64_t width;
-    int64_t height;
-    uint32_t compression = compressionNone;
-    uint32_t coloursUsed = 0;
-    if (isCore) {
-        width = ReadU16(header + 4);
-        height = ReadU16(header + 6);
+    layout->compression = compressionNone;
+    headers->coloursUsed = 0;
+    if (headers->isCore) {
+        headers->width = ReadU16(header + 4);
+        headers->height = ReadU16(header + 6);
         layout->bitsPerPixel = ReadU16(header + 10);
     } else {
-        width = int32_t(ReadU32(header + 4));
-        height = int32_t(ReadU32(header + 8));
+        headers->width = int32_t(ReadU32(header + 4));
+        headers->height = int32_t(ReadU32(header + 8));
         layout->bitsPerPixel = ReadU16(header + 14);
-        compression = ReadU32(header + 16);
-        coloursUsed = ReadU32(header + 32);
+        layout->compression = ReadU32(header + 16);
+        headers->coloursUsed = ReadU32(header + 32);
     }
+    return nullptr;
+}
 
+// Checks the picture's sides and format against what can be decoded.
+const char* CheckPicture(const BmpHeaders& headers, BmpLayout* layout) {
     // A picture without pixels cannot become a texture; one too large to
     // hold is refused before anything is allocated for it.
+    int64_t width = headers.width;
+    int64_t height = headers.height;
     if (width <= 0 || height == 0) return conversionErrorText;
     uint64_t rows = uint64_t(height < 0 ? -height : height);
     if (uint64_t(width) > maxSide || rows > maxSide || uint64_t(width) * rows * 3 > maxPixelBlockBytes)
@@ -200,40 +217,48 @@ const char* ReadLayout(const uint8_t* bytes, size_t byteCount, BmpLayout* layout
     layout->width = uint32_t(width);
     layout->rows = uint32_t(rows);
     layout->topDown = height < 0;
-    layout->compression = compression;
 
     // Run-length data is defined only bottom-up.
-    if (!IsSupportedFormat(layout->bitsPerPixel, compression)) return conversionErrorText;
-    bool isRunLength = compression == compressionRle8 || compression == compressionRle4;
-    if (isRunLength && layout->topDown) return conversionErrorText;
+    if (!IsSupportedFormat(layout->bitsPerPixel, layout->compression)) return conversionErrorText;
+    if (IsRunLength(layout->compression) && layout->topDown) return conversionErrorText;
+    return nullptr;
+}
 
+// Reads the channel masks of 16- and 32-bit pixels; tableStart moves past
+// masks stored in the file.
+const char* ReadChannelMasks(const uint8_t* bytes, size_t byteCount, size_t* tableStart, BmpLayout* layout) {
     // Bit-field masks follow the info header; without them 16 bits are
     // 5-5-5 and 32 bits are blue, green, red, unused.
-    size_t tableStart = headerStart + headerBytes;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (layout->bitsPerPixel == 32) {
         masks[0] = 0xFF0000;
         masks[1] = 0x00FF00;
         masks[2] = 0x0000FF;
     }
-    if (compression == compressionBitFields) {
-        if (byteCount - tableStart < bitFieldMaskBytes) return conversionErrorText;
-        for (int channel = 0; channel < 3; channel++) masks[channel] = ReadU32(bytes + tableStart + 4 * channel);
-        tableStart += bitFieldMaskBytes;
+    if (layout->compression == compressionBitFields) {
+        if (byteCount - *tableStart < bitFieldMaskBytes) return conversionErrorText;
+        for (int channel = 0; channel < 3; channel++) masks[channel] = ReadU32(bytes + *tableStart + 4 * channel);
+        *tableStart += bitFieldMaskBytes;
     }
     for (int channel = 0; channel < 3; channel++)
         if (!MakeChannelMask(masks[channel], &layout->channels[channel])) return conversionErrorText;
+    return nullptr;
+}
 
+// Finds the colour table, from tableStart, and the pixel array behind it.
+const char* ReadColourTable(const uint8_t* bytes, size_t byteCount, const BmpHeaders& headers, size_t tableStart,
+                            BmpLayout* layout) {
     // The colour table's length: colours-used when given, else by depth;
     // only the count's low 16 bits are used.
-    size_t declaredEntries = isCore || coloursUsed == 0 ? DefaultPaletteEntries(layout->bitsPerPixel) : coloursUsed;
+    size_t declaredEntries =
+        headers.isCore || headers.coloursUsed == 0 ? DefaultPaletteEntries(layout->bitsPerPixel) : headers.coloursUsed;
     declaredEntries &= colourCountMask;
-    layout->paletteEntryBytes = isCore ? coreEntryBytes : infoEntryBytes;
+    layout->paletteEntryBytes = headers.isCore ? coreEntryBytes : infoEntryBytes;
 
     // With a file header the table ends at the pixel offset at the latest;
     // without one the pixel array lies behind the whole declared table.
     size_t pixelOffset;
-    if (hasFileHeader) {
+    if (headers.hasFileHeader) {
         pixelOffset = ReadU32(bytes + pixelOffsetField);
         if (pixelOffset < tableStart || pixelOffset > byteCount) return conversionErrorText;
     } else {
@@ -247,15 +272,28 @@ const char* ReadLayout(const uint8_t* bytes, size_t byteCount, BmpLayout* layout
     layout->paletteEntries = entries < indexable ? entries : indexable;
     layout->pixelData = bytes + pixelOffset;
     layout->pixelDataBytes = byteCount - pixelOffset;
+    return nullptr;
+}
 
-    // Uncompressed rows must all be there; the last may lack its padding.
+// Uncompressed rows must all be there; the last may lack its padding.
+const char* CheckRows(BmpLayout* layout) {
     uint64_t rowBits = uint64_t(layout->width) * layout->bitsPerPixel;
     layout->rowStride = size_t((rowBits + 31) / 32 * 4);
-    if (!isRunLength) {
-        uint64_t needed = uint64_t(layout->rowStride) * (rows - 1) + (rowBits + 7) / 8;
-        if (layout->pixelDataBytes < needed) return conversionErrorText;
-    }
-    return nullptr;
+    if (IsRunLength(layout->compression)) return nullptr;
+    uint64_t needed = uint64_t(layout->rowStride) * (layout->rows - 1) + (rowBits + 7) / 8;
+    return layout->pixelDataBytes < needed ? conversionErrorText : nullptr;
+}
+
+// Finds and checks every part of the file; returns the report text of the
+// first fault found, or null when the layout can be decoded.
+const char* ReadLayout(const uint8_t* bytes, size_t byteCount, BmpLayout* layout) {
+    BmpHeaders headers;
+    if (const char* failure = ReadHeaders(bytes, byteCount, &headers, layout)) return failure;
+    if (const char* failure = CheckPicture(headers, layout)) return failure;
+    size_t tableStart = headers.headerStart + headers.headerBytes;
+    if (const char* failure = ReadChannelMasks(bytes, byteCount, &tableStart, layout)) return failure;
+    if (const char* failure = ReadColourTable(bytes, byteCount, headers, tableStart, layout)) return failure;
+    return CheckRows(layout);
 }
 
 // Converts uncompressed rows, turning top-down files upright.
@@ -391,7 +429,7 @@ void Decode(Decoding* decoding) {
         return;
     }
 
-    if (layout.compression == compressionRle8 || layout.compression == compressionRle4) {
+    if (IsRunLength(layout.compression)) {
         memset(image->pixels, 0, pixelBytes);
         decoding->failure = DecodeRunLength(layout, image->pixels);
     } else {

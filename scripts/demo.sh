@@ -11,7 +11,7 @@ demoSeconds=4
 
 # Only the [demo] packages: the tests' (GoogleTest, Wine, MinGW, clang, ...) come with scripts/test.sh.
 "$root/scripts/install-packages.sh" demo
-cmake -S "$root" -B "$build" -DVELKARIN_TESTS=OFF
+cmake -S "$root" --preset program -B "$build"
 cmake --build "$build" -j"$(nproc)" --target velkarin
 
 # The program reads data/ relative to where it runs.

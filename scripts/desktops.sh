@@ -19,7 +19,7 @@ checks=(question scene turn f1-fullscreen fill f1-framed escape)
 # One run's limit: a manager that holds the server or never answers must not stop the table.
 runSeconds=120
 
-cmake -S "$root" -B "$build" >/dev/null
+cmake -S "$root" --preset default -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target desktop_smoke velkarin >/dev/null
 
 logDir="$(mktemp -d /tmp/velkarin-desktops-XXXXXX)"

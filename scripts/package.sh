@@ -12,8 +12,8 @@ jobs="$(nproc)"
 "$root/scripts/install-packages.sh" package
 
 cd "$root"
-cmake -S . -B build
-cmake --build build -j"$jobs" --target package
+cmake --preset program
+cmake --build --preset program -j"$jobs" --target package
 cmake --preset mingw
 cmake --build --preset mingw -j"$jobs" --target package
 

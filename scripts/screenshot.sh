@@ -11,7 +11,7 @@ source "$root/scripts/x_session.sh"
 # The frame-rate counter settles after its first second.
 settleSeconds=3
 
-cmake -S "$root" -B "$build" >/dev/null
+cmake -S "$root" --preset program -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target velkarin
 
 beginScratchSession

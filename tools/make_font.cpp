@@ -13,7 +13,7 @@
 // the cell's left 11 pixels (columns 0..10), on a baseline 3 pixels above
 // the cell's bottom: capitals fill rows 1..12 of the cell counted from its
 // top, descenders reach down to row 15.
-#include "tools/picture_file.h"
+#include "tools/bmp_writer.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

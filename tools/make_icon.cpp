@@ -13,7 +13,7 @@
 //   array, rows from the top, each pixel red, green, blue, alpha; the Linux
 //   platform layer compiles it in as the window icon.
 // The same surface gives the same bytes on every run.
-#include "tools/picture_file.h"
+#include "tools/bmp_writer.h"
 
 #include <zlib.h>
 

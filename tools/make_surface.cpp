@@ -13,7 +13,7 @@
 // and the dark mark at rows 36..59. Everywhere else (outside the plate, its
 // outline and the dark mark) the luminance 0.299 R + 0.587 G + 0.114 B lies
 // between 60 and 200; those colours carry a little fixed noise.
-#include "tools/picture_file.h"
+#include "tools/bmp_writer.h"
 
 #include <algorithm>
 #include <cmath>

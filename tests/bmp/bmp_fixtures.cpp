@@ -1,7 +1,8 @@
 // tests/bmp/bmp_fixtures.cpp -- the small BMP files of the loader's tests and fuzz corpus
 //
-// Every file is written out byte by byte and every expected pixel by hand, so
-// that a fault in the loader cannot hide behind a shared helper.
+// The headers come from the one BMP writer (tools/bmp_writer.h); every
+// other byte of a file is written out here and every expected pixel by hand,
+// so that a fault in the loader cannot hide behind a shared helper.
 #include "tests/bmp/bmp_fixtures.h"
 
 #include <climits>
@@ -31,35 +32,19 @@ Bytes Repeat(uint8_t value, size_t count) { return Bytes(count, value); }
 Bytes InfoHeader(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t compression = compressionNone,
                  uint32_t coloursUsed = 0) {
     Bytes header;
-    AppendLittle32(header, 40);
-    AppendLittle32(header, uint32_t(width));
-    AppendLittle32(header, uint32_t(height));
-    AppendLittle16(header, 1);  // planes
-    AppendLittle16(header, bitsPerPixel);
-    AppendLittle32(header, compression);
-    AppendLittle32(header, 0);     // image size, which writers may leave 0
-    AppendLittle32(header, 2835);  // pixels per metre, 72 dpi
-    AppendLittle32(header, 2835);
-    AppendLittle32(header, coloursUsed);
-    AppendLittle32(header, 0);  // colours important
+    AppendBmpInfoHeader(header, width, height, bitsPerPixel, compression, 0, coloursUsed);
     return header;
 }
 
 Bytes CoreHeader(uint16_t width, uint16_t height, uint16_t bitsPerPixel) {
     Bytes header;
-    AppendLittle32(header, 12);
-    AppendLittle16(header, width);
-    AppendLittle16(header, height);
-    AppendLittle16(header, 1);
-    AppendLittle16(header, bitsPerPixel);
+    AppendBmpCoreHeader(header, width, height, bitsPerPixel);
     return header;
 }
 
 Bytes FileHeader(size_t fileBytes, size_t pixelOffset) {
-    Bytes header = {'B', 'M'};
-    AppendLittle32(header, uint32_t(fileBytes));
-    AppendLittle32(header, 0);  // reserved
-    AppendLittle32(header, uint32_t(pixelOffset));
+    Bytes header;
+    AppendBmpFileHeader(header, uint32_t(fileBytes), uint32_t(pixelOffset));
     return header;
 }
 

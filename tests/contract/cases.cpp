@@ -225,6 +225,14 @@ std::vector<Received> KeyMessagesOf(BYTE virtualKey, size_t from) {
     return keys;
 }
 
+// Every key message received since index from, whatever its key.
+std::vector<Received> AllKeyMessagesSince(size_t from) {
+    std::vector<Received> keys;
+    for (size_t index = from; index < received.size(); ++index)
+        if (IsKeyMessage(received[index].message)) keys.push_back(received[index]);
+    return keys;
+}
+
 // Presses key and keeps it held until its key-down has arrived; the index
 // of the received messages from which on its messages are looked for.
 size_t HoldKey(BYTE key) {
@@ -358,14 +366,26 @@ CONTRACT_CASE(ClassNamesIgnoreCaseAndRegisterOnce) {
     CHECK(!UnregisterClassA(caseClass, DriverInstance()));
     CHECK(CreateWindowExA(0, caseClass, caseTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                           DriverInstance(), nullptr) == nullptr);
-    // Gone, it can be registered again, as every re-creation of the render window does.
+    // A name never registered is no class either; a destroyed window is no window.
+    CHECK(!UnregisterClassA("NoSuchClass", DriverInstance()));
+    CHECK(CreateWindowExA(0, "NoSuchClass", caseTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                          DriverInstance(), nullptr) == nullptr);
+    if (window) CHECK_MSG(!DestroyWindow(window), "a window is destroyed once");
+    // Gone, it can be registered again, as every re-creation of the render window does,
+    // and has windows again.
     CHECK(RegisterCaseClass(caseClass) != 0);
+    HWND again = CreateWindowExA(0, caseClass, caseTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 DriverInstance(), nullptr);
+    CHECK(again != nullptr);
+    if (again) CHECK(DestroyWindow(again));
 }
 
 CONTRACT_CASE(KeyDownAndUpReachTheFocusedWindow) {
     OpenCase();
     HWND window = OpenShownWindow(framedWindow);
-    const BYTE keys[] = {'A', 'H', '1', VK_UP, VK_ESCAPE, VK_F1, VK_SHIFT};
+    // The keys the program reads, and others a user may press among them.
+    const BYTE keys[] = {'A',      'H',     'L',      '1',       '3',   VK_LEFT,    VK_UP,    VK_RIGHT,  VK_DOWN,
+                         VK_PRIOR, VK_NEXT, VK_SHIFT, VK_ESCAPE, VK_F1, VK_CONTROL, VK_SPACE, VK_RETURN, VK_OEM_MINUS};
     for (BYTE key : keys) {
         size_t mark = received.size();
         DriverKey(key, true);
@@ -380,6 +400,7 @@ CONTRACT_CASE(KeyDownAndUpReachTheFocusedWindow) {
         CHECK_EQ(messages[0].lParam & (keyWasDownBit | keyReleasedBit | keyAltHeldBit), LPARAM(0));
         CHECK_EQ(messages[1].message, UINT(WM_KEYUP));
         CHECK_EQ(messages[1].lParam & (keyWasDownBit | keyReleasedBit), keyWasDownBit | keyReleasedBit);
+        CHECK_MSG(AllKeyMessagesSince(mark).size() == 2, "key " + Shown(int(key)) + " makes no other key message");
     }
 }
 
@@ -404,6 +425,7 @@ CONTRACT_CASE(HeldKeyRepeatsItsKeyDownThenOneKeyUp) {
     CHECK_EQ(keys.back().message, UINT(WM_KEYUP));
     CHECK_EQ(CountOf(keys, WM_KEYUP), 1);
     CHECK_EQ(CountOf(keys, WM_SYSKEYDOWN) + CountOf(keys, WM_SYSKEYUP), 0);
+    CHECK_MSG(AllKeyMessagesSince(mark).size() == keys.size(), "only R's messages came");
 }
 
 CONTRACT_CASE(AltAndF10AreSystemKeys) {
@@ -442,8 +464,10 @@ CONTRACT_CASE(AltAndF10AreSystemKeys) {
     for (size_t index = 0; index < keys.size(); ++index) {
         CHECK_EQ(keys[index].message, expected[index].message);
         CHECK_EQ(keys[index].wParam, WPARAM(expected[index].key));
-        // The Alt bit on Alt's own release is the one place the layers are allowed their own answer.
-        if (index != 3) CHECK_EQ((keys[index].lParam & keyAltHeldBit) != 0, expected[index].altBit);
+        // The Alt bit on Alt's own release is the one place Wine is allowed its own
+        // answer; our layers clear it, as the context code of a WM_KEYUP.
+        if (index != 3 || std::string(DriverName()) != "wine")
+            CHECK_EQ((keys[index].lParam & keyAltHeldBit) != 0, expected[index].altBit);
     }
 }
 
@@ -463,12 +487,26 @@ CONTRACT_CASE(AltF4ThroughTheDefaultProcedureAsksToClose) {
     for (size_t index = 0; index < watched.size() && f4 < 0; ++index)
         if (watched[index].message == WM_SYSKEYDOWN && watched[index].wParam == VK_F4) f4 = int(index);
     REQUIRE_MSG(f4 >= 0, "Alt+F4 is a system key");
-    CHECK_MSG(IndexOf(watched, WM_CLOSE) > f4, "the close request follows the key");
+    // The default handling of the key-down asks at once, before the key-up.
+    CHECK_MSG(IndexOf(watched, WM_CLOSE) == f4 + 1, "the close request follows the key-down: " + Described(watched));
     CHECK_EQ(CountOf(watched, WM_CLOSE), 1);
     CHECK_EQ(watched[IndexOf(watched, WM_CLOSE)].window, window);
     // Closing is the procedure's business: the window is still there.
     RECT client;
     CHECK(GetClientRect(window, &client));
+}
+
+CONTRACT_CASE(F4WithoutAltIsAPlainKeyAndDoesNotClose) {
+    OpenCase();
+    OpenShownWindow(framedWindow);
+    size_t mark = received.size();
+    DriverKey(VK_F4, true);
+    DriverKey(VK_F4, false);
+    REQUIRE(PumpUntil([&] { return KeyMessagesOf(VK_F4, mark).size() >= 2; }));
+    PumpBriefly();
+    std::vector<Received> keys = KeyMessagesOf(VK_F4, mark);
+    CHECK_EQ(keys.front().message, UINT(WM_KEYDOWN));
+    CHECK_EQ(CountOf(WatchedSince(mark), WM_CLOSE), 0);
 }
 
 CONTRACT_CASE(TranslateMessageIsNonzeroForTheFourKeyMessages) {
@@ -523,7 +561,7 @@ CONTRACT_CASE(ResizingSendsWmSizeWithTheNewClientSize) {
         auto told = [&] {
             std::vector<Received> watched = WatchedSince(mark);
             for (const Received& message : watched)
-                if (message.message == WM_SIZE && LOWORD(message.lParam) == size.width &&
+                if (message.message == WM_SIZE && message.window == window && LOWORD(message.lParam) == size.width &&
                     HIWORD(message.lParam) == size.height)
                     return true;
             return false;
@@ -580,9 +618,14 @@ CONTRACT_CASE(MinimiseAndRestoreCarryTheMinimisedFlag) {
 CONTRACT_CASE(KeyReleasedWhileAnotherWindowHasTheFocusIsNotReleased) {
     OpenCase();
     HWND window = OpenShownWindow(framedWindow);
+    size_t heldThrough = HoldKey(VK_DOWN);
     size_t mark = HoldKey('H');
     DriverFocusElsewhere(window);
     CHECK_MSG(PumpUntil([&] { return GetFocus() != window; }), "the focus went to the other window");
+    // Losing the focus releases nothing.
+    PumpBriefly();
+    CHECK_EQ(CountOf(KeyMessagesOf(VK_DOWN, heldThrough), WM_KEYUP), 0);
+    CHECK_EQ(CountOf(KeyMessagesOf('H', mark), WM_KEYUP), 0);
     DriverKey('H', false);
     PumpBriefly();
     std::vector<Received> afterwards = WatchedSince(mark);
@@ -593,6 +636,14 @@ CONTRACT_CASE(KeyReleasedWhileAnotherWindowHasTheFocusIsNotReleased) {
     CHECK(WindowActiveAfter(afterwards, true));
     DriverFocusBack(window);
     CHECK_MSG(PumpUntil([&] { return GetFocus() == window; }), "the focus came back");
+    // A key held all along and released once the focus is back is released here.
+    size_t back = received.size();
+    DriverKey(VK_DOWN, false);
+    CHECK_MSG(PumpUntil([&] { return CountOf(KeyMessagesOf(VK_DOWN, back), WM_KEYUP) > 0; }),
+              "Down, released after the focus came back, never read released");
+    std::vector<Received> downKeys = KeyMessagesOf(VK_DOWN, back);
+    if (IndexOf(downKeys, WM_KEYUP) >= 0) CHECK_EQ(downKeys[IndexOf(downKeys, WM_KEYUP)].window, window);
+    CHECK_EQ(CountOf(KeyMessagesOf('H', mark), WM_KEYUP), 0);
 }
 
 CONTRACT_CASE(KeyHeldAcrossRecreationIsReleasedInTheNewWindow) {

@@ -18,8 +18,9 @@ struct KeyOfCode {
 };
 
 const KeyOfCode namedKeys[] = {
-    {0x10, XK_Shift_L}, {0x11, XK_Control_L}, {0x12, XK_Alt_L}, {0x1B, XK_Escape}, {0x20, XK_space}, {0x0D, XK_Return},
-    {0x25, XK_Left},    {0x26, XK_Up},        {0x27, XK_Right}, {0x28, XK_Down},   {0x21, XK_Prior}, {0x22, XK_Next},
+    {0x10, XK_Shift_L}, {0x11, XK_Control_L}, {0x12, XK_Alt_L}, {0x1B, XK_Escape}, {0x20, XK_space},
+    {0x0D, XK_Return},  {0x25, XK_Left},      {0x26, XK_Up},    {0x27, XK_Right},  {0x28, XK_Down},
+    {0x21, XK_Prior},   {0x22, XK_Next},      {0xBD, XK_minus},
 };
 
 // Letters and digits are their upper-case characters; F1 to F12 follow each other.

@@ -1,4 +1,4 @@
-// tests/platform_sdl/held_keys_test.cpp -- held keys across a re-created window and a focus change
+// tests/platform_sdl/held_keys_test.cpp -- keys held elsewhere when the focus arrives (the contract cases hold keys across a re-creation and a focus loss)
 #include "tests/platform_sdl/sdl_session.h"
 
 #include <X11/extensions/XTest.h>
@@ -54,57 +54,6 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return SDL_GetKeyboardFocus() == sdlWindow; })) << "the focus never came back";
     }
 };
-
-// Hold H, re-create the window (F1 in the program), release H: the release
-// reaches the new window, as on the platform.
-TEST_F(HeldKeys, KeyHeldWhileTheWindowIsRecreatedIsReleasedInTheNewOne) {
-    HWND first = ShownWindow();
-    ASSERT_FALSE(HasFatalFailure());
-    PumpBriefly();
-    Press(XK_h, true);
-    ASSERT_TRUE(PumpUntil([] { return CountOf(WM_KEYDOWN, 'H') > 0; }));
-
-    ASSERT_TRUE(DestroyWindow(first));
-    HWND second = ShownWindow();
-    ASSERT_FALSE(HasFatalFailure());
-    PumpBriefly();
-    EXPECT_EQ(CountOf(WM_KEYUP, 'H'), 0u) << "the key was reported released while still held";
-
-    Press(XK_h, false);
-    EXPECT_TRUE(PumpUntil([&] { return CountOf(WM_KEYUP, 'H', second) > 0; }))
-        << "the release never reached the new window";
-    EXPECT_EQ(CountOf(WM_KEYUP, 'H'), 1u);
-}
-
-// Held keys stay held when the focus goes to another program; one released
-// there stays held (its release goes to that program), and one released after
-// the focus came back is released.
-TEST_F(HeldKeys, FocusLossReleasesNothing) {
-    HWND window = ShownWindow();
-    ASSERT_FALSE(HasFatalFailure());
-    PumpBriefly();
-    Press(XK_Up, true);
-    Press(XK_Down, true);
-    ASSERT_TRUE(PumpUntil([] { return CountOf(WM_KEYDOWN, VK_UP) > 0 && CountOf(WM_KEYDOWN, VK_DOWN) > 0; }));
-
-    ::Window other = FocusAnotherClient();
-    ASSERT_FALSE(HasFailure());
-    PumpBriefly();
-    EXPECT_EQ(CountOf(WM_KEYUP, VK_UP), 0u) << "losing the focus released Up";
-    EXPECT_EQ(CountOf(WM_KEYUP, VK_DOWN), 0u) << "losing the focus released Down";
-
-    Press(XK_Up, false);
-    PumpBriefly();
-    EXPECT_EQ(CountOf(WM_KEYUP, VK_UP), 0u) << "a release in another program reached the window";
-
-    FocusBack(window);
-    PumpBriefly();
-    Press(XK_Down, false);
-    EXPECT_TRUE(PumpUntil([&] { return CountOf(WM_KEYUP, VK_DOWN, window) > 0; }))
-        << "Down, released after the focus came back, never read released";
-    EXPECT_EQ(CountOf(WM_KEYUP, VK_UP), 0u);
-    XDestroyWindow(injector, other);
-}
 
 // Keys held in another program when the focus arrives are not pressed here:
 // the platform sends no key-down until the key repeats or is pressed again.

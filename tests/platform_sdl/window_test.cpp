@@ -25,30 +25,12 @@ void PushWindowEvent(HWND window, Uint8 change, int data1 = 0, int data2 = 0) {
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
-TEST_F(Windows, ClassRegistryRefusesDuplicatesAndUnknownNames) {
-    WNDCLASSEXA second = {};
-    second.cbSize = sizeof second;
-    second.lpfnWndProc = RecordingWindowProc;
-    second.hInstance = &instance;
-    second.lpszClassName = "sdltest";  // class names do not depend on case
-    EXPECT_EQ(RegisterClassExA(&second), 0);
-    EXPECT_FALSE(UnregisterClassA("NoSuchClass", &instance));
+// The rest of the class registry's rules are contract cases; a module
+// instance is a thing of our layers the cases cannot make a second of.
+TEST_F(Windows, ClassBelongsToTheInstanceThatRegisteredIt) {
     PlatformInstance otherInstance = {"other"};
     EXPECT_FALSE(UnregisterClassA("SdlTest", &otherInstance));
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, &instance,
-                              nullptr),
-              nullptr);
-
-    // A class with a window stays; once the window is gone it goes, and can come back.
-    HWND window = MakeWindow(WS_OVERLAPPEDWINDOW, 100, 100);
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(UnregisterClassA("SdlTest", &instance));
-    EXPECT_TRUE(DestroyWindow(window));
-    EXPECT_FALSE(DestroyWindow(window));
     EXPECT_TRUE(UnregisterClassA("SdlTest", &instance));
-    EXPECT_FALSE(UnregisterClassA("SdlTest", &instance));
-    EXPECT_NE(RegisterClassExA(&second), 0);
-    EXPECT_NE(MakeWindow(WS_OVERLAPPEDWINDOW, 100, 100), nullptr);
 }
 
 TEST_F(Windows, StockIconAndCursorAreHandles) {
@@ -93,44 +75,6 @@ TEST_F(Windows, ProcedureHearsCreationShowFocusAndDestruction) {
     EXPECT_EQ(LOWORD(receivedMessages[0].wParam), WA_INACTIVE);
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_FALSE(GetClientRect(window, &client));
-}
-
-TEST_F(Windows, ProcedureRefusingCreationGivesNoWindow) {
-    static bool refused;
-    refused = false;
-    WNDCLASSEXA refusing = {};
-    refusing.cbSize = sizeof refusing;
-    refusing.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message == WM_CREATE) {
-            refused = true;
-            return -1;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    };
-    refusing.hInstance = &instance;
-    refusing.lpszClassName = "Refusing";
-    ASSERT_NE(RegisterClassExA(&refusing), 0);
-    EXPECT_EQ(
-        CreateWindowExA(0, "Refusing", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, &instance, nullptr),
-        nullptr);
-    EXPECT_TRUE(refused);
-    EXPECT_TRUE(UnregisterClassA("Refusing", &instance)) << "no window of the class is left";
-}
-
-TEST_F(Windows, ExternalResizeArrivesAsWmSizeWithTheNewClientSize) {
-    HWND window = MakeWindow(WS_OVERLAPPEDWINDOW, 320, 240);
-    ASSERT_NE(window, nullptr);
-    ShowAndFocus(window);
-    receivedMessages.clear();
-    XResizeWindow(injector, XWindowOf(window), 640, 480);
-    XFlush(injector);
-    ASSERT_TRUE(PumpUntil([] { return !ReceivedOf(WM_SIZE).empty(); }));
-    EXPECT_EQ(ReceivedOf(WM_SIZE).back().window, window);
-    EXPECT_EQ(ReceivedOf(WM_SIZE).back().lParam, MAKELPARAM(640, 480));
-    RECT client;
-    ASSERT_TRUE(GetClientRect(window, &client));
-    EXPECT_EQ(client.right, 640);
-    EXPECT_EQ(client.bottom, 480);
 }
 
 TEST_F(Windows, CloseRequestsArriveAsWmClose) {

@@ -5,25 +5,16 @@
 #include <iterator>
 
 FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& colourAt) {
-    uint32_t rowBytes = BmpRowBytes(width, 24);
-    FileBytes bytes = BmpHeaders(width, height, 24, 0);
-    for (int y = 0; y < height; ++y) {
+    FileBytes rgbTopRowFirst;
+    for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             Rgb colour = colourAt(x, y);
-            bytes.push_back(uint8_t(colour.b));
-            bytes.push_back(uint8_t(colour.g));
-            bytes.push_back(uint8_t(colour.r));
+            rgbTopRowFirst.push_back(uint8_t(colour.r));
+            rgbTopRowFirst.push_back(uint8_t(colour.g));
+            rgbTopRowFirst.push_back(uint8_t(colour.b));
         }
-        for (uint32_t pad = uint32_t(width) * 3; pad < rowBytes; ++pad) bytes.push_back(0);
     }
-    return bytes;
-}
-
-bool WriteFileBytes(const std::string& path, const FileBytes& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    file.close();
-    return bool(file);
+    return Bmp24File(width, height, rgbTopRowFirst);
 }
 
 FileBytes ReadFileBytes(const std::string& path) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "tests/support/pixels.h"
-#include "tools/picture_file.h"
+#include "tools/bmp_writer.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,14 +11,14 @@
 
 using FileBytes = std::vector<uint8_t>;
 
-// Little-endian values, row sizes and the headers come from the one BMP
-// writer, tools/picture_file.h.
+// Little-endian values, row sizes, the headers, the 24-bit rows and the
+// writing of whole files (WriteFileBytes) come from the one BMP writer,
+// tools/bmp_writer.h.
 
 // A whole 24-bit picture; colourAt(x, y) gives each pixel, y = 0 the bottom row.
 FileBytes Bmp24(int width, int height, const std::function<Rgb(int x, int y)>& colourAt);
 
-// Whole files; false, or an empty result, when that cannot be done.
-bool WriteFileBytes(const std::string& path, const FileBytes& bytes);
+// A whole file; empty when it cannot be read.
 FileBytes ReadFileBytes(const std::string& path);
 
 // Writes a 24-bit uncompressed BMP of width x height; colourAt(x, y) gives

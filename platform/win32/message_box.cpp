@@ -1,4 +1,4 @@
-// platform/windows/message_box.cpp -- the program's MessageBoxA on Windows: Windows-1250 texts shown in the wide box
+// platform/win32/message_box.cpp -- the program's MessageBoxA on Windows: Windows-1250 texts shown in the wide box
 #include "platform/win32.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// render/scene.cpp -- the start-up sequence of a new rendering context, and its end
+// render/context_lifetime.cpp -- the start-up sequence of a new rendering context, and its end
 #include "render/render.h"
 
 #include "motion/motion.h"

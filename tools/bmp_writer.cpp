@@ -1,5 +1,5 @@
-// tools/picture_file.cpp -- writes the pictures of data/ as 24-bit BMP files and reads them back
-#include "tools/picture_file.h"
+// tools/bmp_writer.cpp -- writes the pictures of data/ as 24-bit BMP files and reads them back
+#include "tools/bmp_writer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +9,8 @@ namespace {
 
 const uint32_t fileHeaderBytes = 14;
 const uint32_t infoHeaderBytes = 40;
+const uint32_t coreHeaderBytes = 12;
+const uint32_t compressionNone = 0;
 const uint32_t tableEntryBytes = 4;
 const uint32_t pixelsPerMetre = 2835;  // 72 dots per inch
 
@@ -31,30 +33,48 @@ void AppendLittle32(std::vector<uint8_t>& bytes, uint32_t value) {
 
 uint32_t BmpRowBytes(int width, unsigned bitsPerPixel) { return (uint32_t(width) * bitsPerPixel + 31) / 32 * 4; }
 
+void AppendBmpFileHeader(std::vector<uint8_t>& bytes, uint32_t fileBytes, uint32_t pixelOffset) {
+    bytes.push_back('B');
+    bytes.push_back('M');
+    AppendLittle32(bytes, fileBytes);
+    AppendLittle32(bytes, 0);  // reserved
+    AppendLittle32(bytes, pixelOffset);
+}
+
+void AppendBmpInfoHeader(std::vector<uint8_t>& bytes, int32_t width, int32_t height, unsigned bitsPerPixel,
+                         uint32_t compression, uint32_t imageBytes, uint32_t coloursUsed) {
+    AppendLittle32(bytes, infoHeaderBytes);
+    AppendLittle32(bytes, uint32_t(width));
+    AppendLittle32(bytes, uint32_t(height));
+    AppendLittle16(bytes, 1);  // planes
+    AppendLittle16(bytes, bitsPerPixel);
+    AppendLittle32(bytes, compression);
+    AppendLittle32(bytes, imageBytes);
+    AppendLittle32(bytes, pixelsPerMetre);
+    AppendLittle32(bytes, pixelsPerMetre);
+    AppendLittle32(bytes, coloursUsed);
+    AppendLittle32(bytes, 0);  // important colours
+}
+
+void AppendBmpCoreHeader(std::vector<uint8_t>& bytes, uint16_t width, uint16_t height, unsigned bitsPerPixel) {
+    AppendLittle32(bytes, coreHeaderBytes);
+    AppendLittle16(bytes, width);
+    AppendLittle16(bytes, height);
+    AppendLittle16(bytes, 1);  // planes
+    AppendLittle16(bytes, bitsPerPixel);
+}
+
 std::vector<uint8_t> BmpHeaders(int width, int height, unsigned bitsPerPixel, uint32_t tableEntries) {
     uint32_t pixelOffset = fileHeaderBytes + infoHeaderBytes + tableEntries * tableEntryBytes;
     uint32_t pixelBytes = BmpRowBytes(width, bitsPerPixel) * uint32_t(height);
     std::vector<uint8_t> bytes;
-    bytes.push_back('B');
-    bytes.push_back('M');
-    AppendLittle32(bytes, pixelOffset + pixelBytes);
-    AppendLittle32(bytes, 0);
-    AppendLittle32(bytes, pixelOffset);
-    AppendLittle32(bytes, infoHeaderBytes);
-    AppendLittle32(bytes, uint32_t(width));
-    AppendLittle32(bytes, uint32_t(height));  // positive: bottom row first
-    AppendLittle16(bytes, 1);                 // planes
-    AppendLittle16(bytes, bitsPerPixel);
-    AppendLittle32(bytes, 0);  // uncompressed
-    AppendLittle32(bytes, pixelBytes);
-    AppendLittle32(bytes, pixelsPerMetre);
-    AppendLittle32(bytes, pixelsPerMetre);
-    AppendLittle32(bytes, tableEntries);
-    AppendLittle32(bytes, 0);  // important colours
+    AppendBmpFileHeader(bytes, pixelOffset + pixelBytes, pixelOffset);
+    // A positive height: bottom row first.
+    AppendBmpInfoHeader(bytes, width, height, bitsPerPixel, compressionNone, pixelBytes, tableEntries);
     return bytes;
 }
 
-bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
+std::vector<uint8_t> Bmp24File(int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
     uint32_t stride = BmpRowBytes(width, 24);
     std::vector<uint8_t> file = BmpHeaders(width, height, 24, 0);
 
@@ -68,18 +88,25 @@ bool WritePicture(const std::string& path, int width, int height, const std::vec
         }
         for (uint32_t pad = uint32_t(width) * 3; pad < stride; pad++) file.push_back(0);
     }
+    return file;
+}
 
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     return true;
+}
+
+bool WritePicture(const std::string& path, int width, int height, const std::vector<uint8_t>& rgbTopRowFirst) {
+    return WriteFileBytes(path, Bmp24File(width, height, rgbTopRowFirst));
 }
 
 bool ReadPicture(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgbTopRowFirst) {
