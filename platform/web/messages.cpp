@@ -124,9 +124,3 @@ void FillEmptyQueue() {
 }
 
 DWORD QuitMessageTime() { return timeGetTime(); }
-
-LRESULT SendToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return 0;
-    return window->procedure(handle, message, wParam, lParam);
-}

@@ -7,19 +7,12 @@
 #include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
-// One window. Every window is shown on the page's one canvas, at its client
-// size; while a display mode is in force the canvas fills the screen.
-struct PlatformWindow {
-    bool inUse;
-    int classIndex;
-    WNDPROC procedure;
-    bool visible;
-    bool minimised;
+// The layer's part of a window (rules/handle_records.h). Every window is shown
+// on the page's one canvas, at its client size; while a display mode is in
+// force the canvas fills the screen.
+struct LayerWindow {
     int clientWidth;
     int clientHeight;
-    int reportedWidth;  // the client size of the last WM_SIZE
-    int reportedHeight;
-    PlatformDeviceContext deviceContext;
 };
 
 // A GL rendering context: the canvas's one WebGL context with our GL 1.1 over it.
