@@ -1,7 +1,7 @@
 // platform/rules/handle_records.h -- the records behind the handles, one for every layer: the window record and its layer's part
 //
-// The SDL and web layers keep their windows in this one record, which the
-// rules of rules/ read and write; what only the layer knows of a window (its native
+// Every layer of ours keeps its windows in this one record, which the rules
+// of rules/ read and write; what only the layer knows of a window (its native
 // window, its surface) is the layer's part, a LayerWindow that the layer
 // defines and that its MakeBackendWindow hangs on the record.
 #pragma once

@@ -2,8 +2,8 @@
 //
 // Every such call of platform/win32.h that the rules define asks the layer,
 // once it knows whether it can succeed and before it acts or sends a message:
-// a layer for tests journals the call there and fails it where a test asks;
-// the SDL and web layers let it be.
+// the scripted layer journals the call there and fails it where a test asks;
+// the others let it be.
 #pragma once
 
 #include "platform/win32.h"

@@ -22,8 +22,7 @@ void DiscardMessagesOf(HWND window);
 // Empties the queue and forgets a posted quit, as at process start.
 void ResetMessageQueue();
 
-// Defined with the windows (rules/windows.cpp; the scripted layer, which
-// keeps its windows itself, defines its own).
+// Defined with the windows (rules/windows.cpp).
 // True when window names a window that exists now.
 bool WindowLives(HWND window);
 // Calls the procedure of a live window at once, as a sent message, and

@@ -113,12 +113,6 @@ bool ClassHasWindows(int classIndex) {
     return false;
 }
 
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) { return AddWindowClass(windowClass); }
-
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    return RemoveWindowClass(className, instance) ? TRUE : FALSE;
-}
-
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD) {
     if (rect == nullptr) return FALSE;
     RECT frame = FrameOfStyle(style);

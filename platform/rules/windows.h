@@ -1,9 +1,9 @@
 // platform/rules/windows.h -- windows as Win32 makes, shows, focuses, sizes and destroys them, for every layer of ours
 //
-// These rules define RegisterClassExA, UnregisterClassA, CreateWindowExA,
-// ShowWindow, SetForegroundWindow, SetFocus, GetFocus, GetClientRect,
-// AdjustWindowRectEx and DestroyWindow of platform/win32.h, and WindowLives,
-// SendToWindow and ClassHasWindows of the other rules. Windows are slots of one table of records (rules/handle_records.h);
+// These rules define CreateWindowExA, ShowWindow, SetForegroundWindow,
+// SetFocus, GetFocus, GetClientRect, AdjustWindowRectEx and DestroyWindow of
+// platform/win32.h, and WindowLives, SendToWindow and ClassHasWindows of the
+// other rules. Windows are slots of one table of records (rules/handle_records.h);
 // a layer gives the rules the hooks under "What each layer defines", which
 // make and end its native window, show, focus and size it, and have their say
 // in each call (rules/layer_calls.h).
