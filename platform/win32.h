@@ -2,8 +2,9 @@
 //
 // On Windows this is the real platform: its headers are included and only the
 // message box is ours (below).  Elsewhere the same names are declared here, with the values
-// the program relies on, and implemented by one of our platform layers
-// (platform/sdl over SDL2 for the program, platform/scripted for tests),
+// the program relies on, and implemented by one of our three platform layers
+// (platform/sdl over SDL2 for the program on Linux, platform/web over the
+// browser's page and WebGL, platform/scripted without a screen for tests),
 // which share the rules of platform/rules.
 #pragma once
 
@@ -241,8 +242,16 @@ typedef struct {
 #define VK_DECIMAL 0x6E
 #define VK_DIVIDE 0x6F
 #define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
 #define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
 #define VK_F10 0x79
+#define VK_F11 0x7A
 #define VK_F12 0x7B
 #define VK_OEM_1 0xBA
 #define VK_OEM_PLUS 0xBB

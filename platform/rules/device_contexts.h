@@ -1,8 +1,7 @@
-// platform/rules/device_contexts.h -- a window's own device context and its one pixel format, as Win32 keeps them
+// platform/rules/device_contexts.h -- a window's own device context, its one pixel format, and the frames it presents
 //
-// For the layers whose windows are slots of one table (rules/windows.h): these
-// rules define GetDC, ReleaseDC, ChoosePixelFormat and SetPixelFormat of
-// platform/win32.h, and are compiled with the layer as rules/windows.cpp is.
+// These rules define GetDC, ReleaseDC, ChoosePixelFormat, SetPixelFormat and
+// SwapBuffers of platform/win32.h for the windows of rules/windows.h.
 #pragma once
 
 #include "platform/rules/windows.h"
@@ -18,3 +17,6 @@ PlatformDeviceContext* DeviceContextOfHandle(HDC deviceContext);
 bool WindowDrawsGl(const PlatformWindow& window);
 // Whether the window's format has at least the colour and depth bits the request asks for.
 bool FormatHasBitsOf(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& request);
+// Presents the frame drawn in the window's back buffer, for SwapBuffers on a
+// device context whose pixel format is set; false when the backend cannot.
+bool PresentBackendWindow(PlatformWindow* window);

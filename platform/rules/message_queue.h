@@ -2,7 +2,7 @@
 //
 // The rules here define PeekMessageA, TranslateMessage, DispatchMessageA,
 // DefWindowProcA and PostQuitMessage of platform/win32.h. A layer turns its
-// own events into PostToQueue calls and gives the rules the four functions
+// own events into PostToQueue calls and gives the rules the two functions
 // under "What each layer defines".
 #pragma once
 
@@ -22,14 +22,17 @@ void DiscardMessagesOf(HWND window);
 // Empties the queue and forgets a posted quit, as at process start.
 void ResetMessageQueue();
 
+// Defined with the windows (rules/windows.cpp).
+// True when window names a window that exists now.
+bool WindowLives(HWND window);
+// Calls the procedure of a live window at once, as a sent message, and
+// returns its result; 0 for a handle that names no live window.
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // What each layer defines.
 // Called by PeekMessageA when nothing is queued and no quit is posted, before
 // it answers: the layer brings in its events (or a test its script); what is
 // posted from here is taken by that same PeekMessageA.
 void FillEmptyQueue();
-// True when window names a window that exists now.
-bool WindowLives(HWND window);
-// Calls the procedure of a live window at once, as a sent message, and returns its result.
-LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The time stamp of the WM_QUIT message, in the layer's milliseconds.
 DWORD QuitMessageTime();

@@ -1,6 +1,8 @@
 // platform/rules/window_classes.cpp -- class names without regard to case, once per instance, kept while used
 #include "platform/rules/window_classes.h"
 
+#include "platform/rules/layer_calls.h"
+
 #include <strings.h>
 
 #include <cstring>
@@ -11,6 +13,20 @@ namespace {
 constexpr ATOM firstClassAtom = 0xC000;
 
 WindowClass classes[maxClasses];
+
+// The free slot a class record would take, or -1 when the record is not filled
+// in (its size, name or procedure), the name is too long or taken for that
+// instance, or every slot is used.
+int SlotForClass(const WNDCLASSEXA* windowClass) {
+    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpszClassName == nullptr ||
+        windowClass->lpfnWndProc == nullptr)
+        return -1;
+    if (std::strlen(windowClass->lpszClassName) > size_t(maxClassNameLength)) return -1;
+    if (ClassIndexOf(windowClass->lpszClassName, windowClass->hInstance) >= 0) return -1;
+    for (int index = 0; index < maxClasses; ++index)
+        if (!classes[index].inUse) return index;
+    return -1;
+}
 
 }  // namespace
 
@@ -27,22 +43,15 @@ int ClassIndexOf(LPCSTR name, HINSTANCE instance) {
 const WindowClass& ClassAt(int classIndex) { return classes[classIndex]; }
 
 ATOM AddWindowClass(const WNDCLASSEXA* windowClass) {
-    if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpszClassName == nullptr ||
-        windowClass->lpfnWndProc == nullptr)
-        return 0;
-    if (std::strlen(windowClass->lpszClassName) > size_t(maxClassNameLength)) return 0;
-    if (ClassIndexOf(windowClass->lpszClassName, windowClass->hInstance) >= 0) return 0;
-    for (int index = 0; index < maxClasses; ++index) {
-        WindowClass& entry = classes[index];
-        if (entry.inUse) continue;
-        entry.inUse = true;
-        std::strcpy(entry.name, windowClass->lpszClassName);
-        entry.instance = windowClass->hInstance;
-        entry.procedure = windowClass->lpfnWndProc;
-        entry.icon = windowClass->hIcon;
-        return ATOM(firstClassAtom + index);
-    }
-    return 0;
+    int index = SlotForClass(windowClass);
+    if (index < 0) return 0;
+    WindowClass& entry = classes[index];
+    entry.inUse = true;
+    std::strcpy(entry.name, windowClass->lpszClassName);
+    entry.instance = windowClass->hInstance;
+    entry.procedure = windowClass->lpfnWndProc;
+    entry.icon = windowClass->hIcon;
+    return ATOM(firstClassAtom + index);
 }
 
 bool RemoveWindowClass(LPCSTR name, HINSTANCE instance) {
@@ -55,4 +64,19 @@ bool RemoveWindowClass(LPCSTR name, HINSTANCE instance) {
 
 void ResetWindowClasses() {
     for (WindowClass& entry : classes) entry = WindowClass{};
+}
+
+ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    RuleCall call = CallOnWindow(RuleCallKind::registerClass, nullptr);
+    call.windowClass = windowClass;
+    if (!LayerDecides(call, SlotForClass(windowClass) >= 0)) return 0;
+    return AddWindowClass(windowClass);
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+    int index = ClassIndexOf(className, instance);
+    RuleCall call = CallOnWindow(RuleCallKind::unregisterClass, nullptr);
+    call.className = className;
+    if (!LayerDecides(call, index >= 0 && !ClassHasWindows(index))) return FALSE;
+    return RemoveWindowClass(className, instance) ? TRUE : FALSE;
 }

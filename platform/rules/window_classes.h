@@ -1,8 +1,7 @@
 // platform/rules/window_classes.h -- the registry of window classes as Win32 keeps it, for every layer of ours
 //
-// A layer's RegisterClassExA and UnregisterClassA are these calls (with what
-// the layer adds of its own, a journal or a failure a test asks for); its
-// windows keep the index of their class.
+// These rules define RegisterClassExA and UnregisterClassA of platform/win32.h
+// (each with the layer's say, rules/layer_calls.h); windows keep the index of their class.
 #pragma once
 
 #include "platform/win32.h"
@@ -34,6 +33,5 @@ bool RemoveWindowClass(LPCSTR name, HINSTANCE instance);
 // Forgets every class, as at process start.
 void ResetWindowClasses();
 
-// What each layer defines (rules/windows.cpp, for the layers with window
-// slots): true while a window made of the class exists.
+// Defined with the windows (rules/windows.cpp): true while a window made of the class exists.
 bool ClassHasWindows(int classIndex);

@@ -1,21 +1,91 @@
-// platform/rules/windows.cpp -- the table of window slots, the focus, and the messages of showing and destroying
-//
-// Compiled with each layer that keeps its windows in slots: PLATFORM_LAYER_STATE
-// names the layer's header, which defines its PlatformWindow.
-#include PLATFORM_LAYER_STATE
+// platform/rules/windows.cpp -- the table of windows, their activation and focus, and the messages of making, showing and destroying them
+#include "platform/rules/windows.h"
 
+#include "platform/rules/layer_calls.h"
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"
-#include "platform/rules/windows.h"
 
 namespace {
 
 struct WindowState {
     PlatformWindow windows[maxWindows];
     PlatformWindow* focusWindow;
+    PlatformWindow* activeWindow;  // kept where RulesKeepTheDesktop
 };
 
 WindowState windowState;
+
+PlatformWindow* FreeWindowSlot() {
+    for (PlatformWindow& slot : windowState.windows)
+        if (!slot.inUse) return &slot;
+    return nullptr;
+}
+
+void OpenWindowSlot(PlatformWindow* window, int classIndex, DWORD style) {
+    *window = PlatformWindow{};
+    window->inUse = true;
+    window->classIndex = classIndex;
+    window->procedure = ClassAt(classIndex).procedure;
+    window->style = style;
+    window->deviceContext.window = window;
+    window->reportedWidth = -1;  // so that the first size is always reported
+    window->reportedHeight = -1;
+}
+
+void TellClientSize(PlatformWindow* window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    ReportClientSize(window, client.right, client.bottom);
+}
+
+// The end of a window, destroyed or refused at its creation: it is told last,
+// and messages still queued for it must not reach a later window in its slot.
+void EndWindow(PlatformWindow* window) {
+    SendToWindow(window, WM_DESTROY, 0, 0);
+    EndBackendWindow(window);
+    DiscardMessagesOf(window);
+    *window = PlatformWindow{};
+}
+
+// What the platform sends from inside CreateWindowExA once the window is made:
+// first WM_CREATE, which a procedure may answer with -1 to refuse the window,
+// then, where the window hears it now, the first WM_SIZE with its client size.
+HWND AnnounceNewWindow(PlatformWindow* window) {
+    if (SendToWindow(window, WM_CREATE, 0, 0) == -1) {
+        EndWindow(window);
+        return nullptr;
+    }
+    if (!RulesKeepTheDesktop() || (window->style & WS_POPUP)) TellClientSize(window);
+    return window;
+}
+
+// Whether the window counts as the active one, which is told it is no more
+// as it is hidden or destroyed: where a backend decides, every shown window.
+bool CountsAsActive(const PlatformWindow* window) {
+    return RulesKeepTheDesktop() ? windowState.activeWindow == window : window->visible;
+}
+
+void ShowNow(PlatformWindow* window) {
+    window->visible = true;
+    ShowBackendWindow(window);
+    if (RulesKeepTheDesktop())
+        ActivateWindow(window, WA_ACTIVE);
+    else
+        SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    // A window that has not heard its size yet hears it when first shown.
+    if (window->reportedWidth < 0) TellClientSize(window);
+}
+
+void HideNow(PlatformWindow* window) {
+    HideBackendWindow(window);
+    bool wasActive = CountsAsActive(window);
+    window->visible = false;
+    if (!wasActive) return;
+    if (RulesKeepTheDesktop())
+        ActivateWindow(nullptr, WA_INACTIVE);
+    else
+        SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+}
 
 }  // namespace
 
@@ -27,7 +97,15 @@ PlatformWindow* WindowOfHandle(HWND window) {
     return nullptr;
 }
 
+int SlotIndexOf(const PlatformWindow* window) { return int(window - windowState.windows); }
+
 bool WindowLives(HWND window) { return WindowOfHandle(window) != nullptr; }
+
+LRESULT SendToWindow(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr) return 0;
+    return window->procedure(handle, message, wParam, lParam);
+}
 
 bool ClassHasWindows(int classIndex) {
     for (const PlatformWindow& window : windowState.windows)
@@ -35,48 +113,34 @@ bool ClassHasWindows(int classIndex) {
     return false;
 }
 
-ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) { return AddWindowClass(windowClass); }
-
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    return RemoveWindowClass(className, instance) ? TRUE : FALSE;
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD) {
+    if (rect == nullptr) return FALSE;
+    RECT frame = FrameOfStyle(style);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
+    return TRUE;
 }
 
-BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
-    // The frame, where there is one, is drawn outside the client area (by the
-    // window manager on X11, by the page around the canvas), so the window's
-    // own rectangle is its client rectangle.
-    return rect != nullptr;
-}
+HWND CreateWindowExA(DWORD extendedStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                     int height, HWND, HMENU, HINSTANCE instance, LPVOID) {
+    int classIndex = ClassIndexOf(className, instance);
+    PlatformWindow* window = FreeWindowSlot();
+    RuleCall call = {
+        RuleCallKind::createWindow, nullptr, nullptr, className, title, extendedStyle, style, x, y, width, height, 0};
+    if (!LayerDecides(call, classIndex >= 0 && window != nullptr)) return nullptr;
 
-PlatformWindow* FreeWindowSlot() {
-    for (PlatformWindow& slot : windowState.windows)
-        if (!slot.inUse) return &slot;
-    return nullptr;
-}
-
-void OpenWindowSlot(PlatformWindow* window, int classIndex) {
-    *window = PlatformWindow{};
-    window->inUse = true;
-    window->classIndex = classIndex;
-    window->procedure = ClassAt(classIndex).procedure;
-    window->deviceContext.window = window;
-    window->reportedWidth = -1;  // so that the first size is always reported
-    window->reportedHeight = -1;
-}
-
-HWND AnnounceNewWindow(PlatformWindow* window) {
-    // The platform sends these from inside the creation: first WM_CREATE, which
-    // a procedure may answer with -1 to refuse the window, then the first
-    // WM_SIZE with the client size the window was given.
-    HWND handle = window;
-    if (SendToWindow(handle, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(handle);
+    OpenWindowSlot(window, classIndex, style);
+    RECT frame = FrameOfStyle(style);
+    WindowRequest request = {
+        title != nullptr ? title : "",    style, x, y, width, height, width - frame.left - frame.right,
+        height - frame.top - frame.bottom};
+    if (!MakeBackendWindow(window, request)) {
+        *window = PlatformWindow{};
         return nullptr;
     }
-    RECT client = {};
-    GetClientRect(handle, &client);
-    ReportClientSize(window, client.right, client.bottom);
-    return handle;
+    return AnnounceNewWindow(window);
 }
 
 void ReportClientSize(PlatformWindow* window, int width, int height) {
@@ -86,41 +150,81 @@ void ReportClientSize(PlatformWindow* window, int width, int height) {
     SendToWindow(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
+bool PostClientSize(PlatformWindow* window, int width, int height, DWORD time) {
+    // The platform reports a size only when it changes.
+    if (width == window->reportedWidth && height == window->reportedHeight) return false;
+    window->reportedWidth = width;
+    window->reportedHeight = height;
+    return PostToQueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height), time);
+}
+
+void ReportMinimised(PlatformWindow* window) {
+    window->reportedWidth = 0;
+    window->reportedHeight = 0;
+    SendToWindow(window, WM_SIZE, SIZE_MINIMIZED, 0);
+}
+
+BOOL GetClientRect(HWND handle, RECT* rect) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (window == nullptr || rect == nullptr) return FALSE;
+    int width = 0;
+    int height = 0;
+    BackendClientSize(window, &width, &height);
+    *rect = RECT{0, 0, width, height};
+    return TRUE;
+}
+
 BOOL ShowWindow(HWND handle, int showCommand) {
     PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return FALSE;
+    RuleCall call = CallOnWindow(RuleCallKind::showWindow, handle);
+    call.number = showCommand;
+    if (!LayerDecides(call, window != nullptr)) return FALSE;
     BOOL wasVisible = window->visible ? TRUE : FALSE;
     if (showCommand == SW_HIDE) {
-        if (!window->visible) return wasVisible;
-        HideBackendWindow(window);
-        window->visible = false;
-        SendToWindow(handle, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
-        return wasVisible;
+        if (window->visible) HideNow(window);
+    } else if (!window->visible) {
+        ShowNow(window);
     }
-    if (window->visible) return wasVisible;
-    window->visible = true;
-    ShowBackendWindow(window);
-    SendToWindow(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
     return wasVisible;
 }
 
+BOOL SetForegroundWindow(HWND handle) {
+    PlatformWindow* window = WindowOfHandle(handle);
+    if (!LayerDecides(CallOnWindow(RuleCallKind::setForegroundWindow, handle), window != nullptr)) return FALSE;
+    RaiseBackendWindow(window);
+    return TRUE;
+}
+
+void ActivateWindow(PlatformWindow* window, WORD how) {
+    PlatformWindow* previous = windowState.activeWindow;
+    if (previous == window) return;
+    windowState.activeWindow = window;
+    if (previous != nullptr)
+        SendToWindow(previous, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous->minimised), LPARAM(window));
+    if (window != nullptr) SendToWindow(window, WM_ACTIVATE, MAKEWPARAM(how, window->minimised), LPARAM(previous));
+    // Win32's default handling of WM_ACTIVATE gives the focus to the window activated.
+    MoveFocus(window);
+}
+
+PlatformWindow* ActiveWindow() { return windowState.activeWindow; }
+
 void NoteFocusWindow(PlatformWindow* window) { windowState.focusWindow = window; }
 
-HWND SetFocus(HWND handle) {
+void MoveFocus(PlatformWindow* window) {
     PlatformWindow* previous = windowState.focusWindow;
-    if (handle == nullptr) {
-        windowState.focusWindow = nullptr;
-        if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, 0, 0);
-        return previous;
-    }
+    if (previous == window) return;
+    windowState.focusWindow = window;
+    if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, WPARAM(window), 0);
+    if (window != nullptr) SendToWindow(window, WM_SETFOCUS, WPARAM(previous), 0);
+}
+
+HWND SetFocus(HWND handle) {
     PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return nullptr;
-    FocusBackendWindow(window);
-    if (previous != window) {
-        windowState.focusWindow = window;
-        if (previous != nullptr) SendToWindow(previous, WM_KILLFOCUS, (WPARAM)window, 0);
-        SendToWindow(handle, WM_SETFOCUS, (WPARAM)previous, 0);
-    }
+    if (!LayerDecides(CallOnWindow(RuleCallKind::setFocus, handle), handle == nullptr || window != nullptr))
+        return nullptr;
+    PlatformWindow* previous = windowState.focusWindow;
+    if (window != nullptr) FocusBackendWindow(window);
+    MoveFocus(window);
     return previous;
 }
 
@@ -128,18 +232,19 @@ HWND GetFocus(void) { return windowState.focusWindow; }
 
 BOOL DestroyWindow(HWND handle) {
     PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return FALSE;
-    // The platform deactivates a shown window and takes its focus away before
-    // it destroys it, and tells the procedure each time.
-    if (window->visible) SendToWindow(handle, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+    if (!LayerDecides(CallOnWindow(RuleCallKind::destroyWindow, handle), window != nullptr)) return FALSE;
+    // The platform deactivates the active window and takes its focus away
+    // before it destroys it, and tells the procedure each time.
+    if (CountsAsActive(window)) {
+        if (windowState.activeWindow == window) windowState.activeWindow = nullptr;
+        SendToWindow(handle, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0);
+    }
     if (windowState.focusWindow == window) {
         windowState.focusWindow = nullptr;
         SendToWindow(handle, WM_KILLFOCUS, 0, 0);
     }
-    SendToWindow(handle, WM_DESTROY, 0, 0);
-    EndBackendWindow(window);
-    // Messages still queued for this window must not reach a later window in its slot.
-    DiscardMessagesOf(handle);
-    *window = PlatformWindow{};
+    EndWindow(window);
     return TRUE;
 }
+
+void ResetWindows() { windowState = WindowState{}; }

@@ -1,4 +1,4 @@
-// platform/scripted/context.cpp -- scripted device contexts, pixel formats and real offscreen GL contexts
+// platform/scripted/context.cpp -- the scripted pixel format, presenting, and real offscreen GL contexts
 #include "platform/scripted/scripted_state.h"
 
 #include <EGL/eglext.h>
@@ -8,9 +8,9 @@ long scriptedSwapCount;
 
 namespace {
 
-// The one pixel format a scripted window offers: RGB 8-8-8, 24-bit depth,
+// The one pixel format a scripted window offers (offeredPixelFormat): RGB 8-8-8, 24-bit depth,
 // double-buffered in name (a pbuffer has one buffer; swapping is a count).
-enum { offeredFormat = 1, offeredColourBits = 24, offeredDepthBits = 24 };
+enum { offeredColourBits = 24, offeredDepthBits = 24 };
 
 struct EGLState {
     bool tried;
@@ -71,6 +71,12 @@ EGLSurface MakeSurface(int width, int height) {
     return eglCreatePbufferSurface(egl.display, egl.config, size);
 }
 
+// A window's surface is a pbuffer of its client size, made with its first context.
+bool HasSurface(LayerWindow* part) {
+    if (part->surface == EGL_NO_SURFACE) part->surface = MakeSurface(part->clientWidth, part->clientHeight);
+    return part->surface != EGL_NO_SURFACE;
+}
+
 }  // namespace
 
 bool ScriptedEGL(EGLDisplay* display, EGLConfig* config) {
@@ -80,53 +86,21 @@ bool ScriptedEGL(EGLDisplay* display, EGLConfig* config) {
     return egl.ready;
 }
 
-HDC GetDC(HWND window) {
-    bool ok = window && !ScriptedCallFails("GetDC");
-    ScriptedNote(ScriptedOutcome("GetDC", ok));
-    if (!ok) return nullptr;
-    // The class asks for a private device context: the same one every time.
-    if (!window->deviceContext) window->deviceContext = new PlatformDeviceContext{window, 0, EGL_NO_SURFACE};
-    return window->deviceContext;
-}
+// The class asks for a private device context: the window's own, and it draws GL.
+bool WindowDrawsGl(const PlatformWindow&) { return true; }
 
-int ReleaseDC(HWND window, HDC deviceContext) {
-    bool ok = window && deviceContext && deviceContext->window == window && !ScriptedCallFails("ReleaseDC");
-    ScriptedNote(ScriptedOutcome("ReleaseDC", ok));
-    return ok ? 1 : 0;
-}
-
-int ChoosePixelFormat(HDC deviceContext, const PIXELFORMATDESCRIPTOR* request) {
-    bool suitable = deviceContext && request->nSize == sizeof(PIXELFORMATDESCRIPTOR) &&
-                    (request->dwFlags & PFD_SUPPORT_OPENGL) && (request->dwFlags & PFD_DRAW_TO_WINDOW) &&
-                    request->iPixelType == PFD_TYPE_RGBA && request->cColorBits <= offeredColourBits &&
-                    request->cDepthBits <= offeredDepthBits;
-    int format = suitable && !ScriptedCallFails("ChoosePixelFormat") ? int(offeredFormat) : 0;
-    ScriptedNote("ChoosePixelFormat -> " + std::to_string(format));
-    return format;
-}
-
-BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR*) {
-    // A device context takes a pixel format once.
-    EGLDisplay display;
-    EGLConfig config;
-    bool ok = deviceContext && format == offeredFormat && deviceContext->pixelFormat == 0 &&
-              !ScriptedCallFails("SetPixelFormat") && ScriptedEGL(&display, &config);
-    if (ok) {
-        deviceContext->surface = MakeSurface(deviceContext->window->clientWidth, deviceContext->window->clientHeight);
-        ok = deviceContext->surface != EGL_NO_SURFACE;
-    }
-    ScriptedNote(ScriptedOutcome("SetPixelFormat " + std::to_string(format), ok));
-    if (!ok) return FALSE;
-    deviceContext->pixelFormat = format;
-    return TRUE;
+bool FormatHasBitsOf(const PlatformWindow&, const PIXELFORMATDESCRIPTOR& request) {
+    return request.nSize == sizeof(PIXELFORMATDESCRIPTOR) && request.cColorBits <= offeredColourBits &&
+           request.cDepthBits <= offeredDepthBits;
 }
 
 HGLRC wglCreateContext(HDC deviceContext) {
     EGLDisplay display;
     EGLConfig config;
     EGLContext context = EGL_NO_CONTEXT;
-    bool ok = deviceContext && deviceContext->pixelFormat != 0 && !ScriptedCallFails("wglCreateContext") &&
-              ScriptedEGL(&display, &config);
+    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+    bool ok = target && target->pixelFormat != 0 && !ScriptedCallFails("wglCreateContext") &&
+              ScriptedEGL(&display, &config) && HasSurface(target->window->layer);
     if (ok) {
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
         ok = context != EGL_NO_CONTEXT;
@@ -146,8 +120,10 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
     if (ok && release) {
         ok = eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     } else if (ok) {
-        ok = deviceContext && renderContext && deviceContext->surface != EGL_NO_SURFACE &&
-             eglMakeCurrent(display, deviceContext->surface, deviceContext->surface, renderContext->context);
+        PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
+        EGLSurface surface = target ? target->window->layer->surface : EGL_NO_SURFACE;
+        ok = renderContext && surface != EGL_NO_SURFACE &&
+             eglMakeCurrent(display, surface, surface, renderContext->context);
     }
     ScriptedNote(ScriptedOutcome(line, ok));
     return ok ? TRUE : FALSE;
@@ -169,13 +145,12 @@ BOOL wglDeleteContext(HGLRC renderContext) {
     return TRUE;
 }
 
-BOOL SwapBuffers(HDC deviceContext) {
-    if (!deviceContext) return FALSE;
+bool PresentBackendWindow(PlatformWindow*) {
     // A real swap hands the frame to the driver; without it Mesa would queue
     // frame after frame.
     glFlush();
     ++scriptedSwapCount;
-    return TRUE;
+    return true;
 }
 
 bool ScriptedBeginGL(int width, int height) {

@@ -1,4 +1,4 @@
-// platform/scripted/messages.cpp -- scripted messages: delivery, the idle hook and posts of a test
+// platform/scripted/messages.cpp -- scripted messages: the idle hook and posts of a test
 #include "platform/rules/message_queue.h"
 #include "platform/scripted/scripted_state.h"
 
@@ -10,11 +10,6 @@ namespace {
 long emptyPolls;
 
 }  // namespace
-
-LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (!window || !window->procedure) return 0;
-    return window->procedure(window, message, wParam, lParam);
-}
 
 void FillEmptyQueue() {
     if (scriptedOnIdle) scriptedOnIdle(++emptyPolls);

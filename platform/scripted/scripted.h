@@ -1,9 +1,10 @@
 // platform/scripted/scripted.h -- the controls a test has over the scripted platform
 //
 // The scripted platform implements platform/win32.h without a screen: windows
-// are records, message boxes are answered from a script, clocks and the
-// pointer are values a test sets, and every call that can fail fails when a
-// test asks it to. wglCreateContext makes a real offscreen OpenGL context
+// are records of the rules in platform/rules/ (the ones the SDL and web layers
+// run, with this layer as their backend), message boxes are answered from a
+// script, clocks and the pointer are values a test sets, and every call that
+// can fail fails when a test asks it to. wglCreateContext makes a real offscreen OpenGL context
 // (Mesa, EGL surfaceless, a pbuffer of the window's client size), so drawing
 // runs for real and a test reads the pixels back with glReadPixels.
 //

@@ -1,29 +1,20 @@
 // platform/scripted/scripted_state.h -- records shared by the scripted platform's files
 #pragma once
 
+#include "platform/rules/device_contexts.h"
+#include "platform/rules/handle_records.h"
 #include "platform/rules/message_queue.h"
 #include "platform/rules/window_classes.h"
+#include "platform/rules/windows.h"
 #include "platform/scripted/scripted.h"
 
 #include <EGL/egl.h>
 
-struct PlatformWindow {
-    WNDPROC procedure;
-    int classIndex;  // the class it was made of
-    DWORD style;
+// The layer's part of a window (rules/handle_records.h): its client area and the surface GL draws on.
+struct LayerWindow {
     int clientWidth;
     int clientHeight;
-    bool shown;
-    bool sizeTold;  // WM_SIZE has told the procedure its size
-    bool minimised;
-    bool destructionFailed;  // a test made DestroyWindow fail on it
-    PlatformDeviceContext* deviceContext;
-};
-
-struct PlatformDeviceContext {
-    PlatformWindow* window;
-    int pixelFormat;     // 0 until SetPixelFormat
-    EGLSurface surface;  // pbuffer of the client size, made with the pixel format
+    EGLSurface surface;  // pbuffer of the client size, made with the window's first GL context
 };
 
 struct PlatformRenderContext {
@@ -40,16 +31,12 @@ std::string ScriptedOutcome(const std::string& line, bool succeeded);
 // The window most recently created and not yet destroyed, or null.
 extern PlatformWindow* scriptedCurrentWindow;
 
-// The windows that exist (WindowLives) are the current one and those whose
-// destruction failed.
-
 // The EGL display and the one config every surface and context uses;
 // false when Mesa offers none.
 bool ScriptedEGL(EGLDisplay* display, EGLConfig* config);
 
-// Windows and contexts whose release a test made fail: the platform still
-// holds them, as a real one would, until ScriptedReset.
-extern std::vector<PlatformWindow*> scriptedUnreleasedWindows;
+// Contexts whose release a test made fail: the platform still holds them, as
+// a real one would, until ScriptedReset (windows stay in the rules' table).
 extern std::vector<PlatformRenderContext*> scriptedUnreleasedContexts;
 
 // Posts a message for window to the queue.

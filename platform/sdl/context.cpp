@@ -66,7 +66,7 @@ PlatformRenderContext* RenderContextOfHandle(HGLRC renderContext) {
 
 // Colour bits of the window's visual, which is of the display's depth.
 int VisualColourBits(const PlatformWindow& window) {
-    return (int)SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window.sdlWindow));
+    return (int)SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window.layer->sdlWindow));
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void ReleaseGlForWindows() {
     contextState.glHeld = false;
 }
 
-bool WindowDrawsGl(const PlatformWindow& window) { return window.drawsGl; }
+bool WindowDrawsGl(const PlatformWindow& window) { return window.layer->drawsGl; }
 
 // The window's one format is its visual's: of the display's colour depth.
 bool FormatHasBitsOf(const PlatformWindow& window, const PIXELFORMATDESCRIPTOR& request) {
@@ -125,7 +125,7 @@ HGLRC wglCreateContext(HDC deviceContext) {
     // current before is made current again.
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-    SDL_GLContext glContext = SDL_GL_CreateContext(target->window->sdlWindow);
+    SDL_GLContext glContext = SDL_GL_CreateContext(target->window->layer->sdlWindow);
     SDL_GL_MakeCurrent(previousWindow, previousContext);
     if (glContext == nullptr) return nullptr;
     record->inUse = true;
@@ -138,7 +138,7 @@ BOOL wglMakeCurrent(HDC deviceContext, HGLRC renderContext) {
     PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
     PlatformRenderContext* record = RenderContextOfHandle(renderContext);
     if (target == nullptr || record == nullptr || target->pixelFormat == 0) return FALSE;
-    if (SDL_GL_MakeCurrent(target->window->sdlWindow, record->glContext) != 0) return FALSE;
+    if (SDL_GL_MakeCurrent(target->window->layer->sdlWindow, record->glContext) != 0) return FALSE;
     // Where the driver lets us choose, buffers swap without waiting for the display.
     SDL_GL_SetSwapInterval(noVerticalSync);
     return TRUE;
@@ -153,9 +153,7 @@ BOOL wglDeleteContext(HGLRC renderContext) {
     return TRUE;
 }
 
-BOOL SwapBuffers(HDC deviceContext) {
-    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || target->pixelFormat == 0) return FALSE;
-    SDL_GL_SwapWindow(target->window->sdlWindow);
-    return TRUE;
+bool PresentBackendWindow(PlatformWindow* window) {
+    SDL_GL_SwapWindow(window->layer->sdlWindow);
+    return true;
 }

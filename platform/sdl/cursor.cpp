@@ -115,7 +115,7 @@ int ShowCursor(BOOL show) {
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
         SDL_SetRelativeMouseMode(shown ? SDL_FALSE : SDL_TRUE);
         PlatformWindow* window = AnyLiveWindow();
-        if (!shown && window != nullptr) WatchWaylandPointer(window->sdlWindow);
+        if (!shown && window != nullptr) WatchWaylandPointer(window->layer->sdlWindow);
     }
     return cursorState.displayCount;
 }
@@ -150,7 +150,7 @@ void NotePointerMotion(PlatformWindow* window, int dx, int dy) {
     // the compositor locks it the pointer still roams, and SDL reports its
     // absolute moves as motion too.
     if (!CursorHidden() || !SDL_GetRelativeMouseMode() || cursorState.dropMotion) return;
-    if (SDL_GetKeyboardFocus() != window->sdlWindow) return;
+    if (SDL_GetKeyboardFocus() != window->layer->sdlWindow) return;
     cursorState.motionX += dx;
     cursorState.motionY += dy;
 }

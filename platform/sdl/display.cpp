@@ -48,8 +48,8 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
         displayState.modeChosen = false;
         for (int index = 0; index < maxWindows; ++index) {
             PlatformWindow& window = liveWindowSlots[index];
-            if (window.inUse && (SDL_GetWindowFlags(window.sdlWindow) & SDL_WINDOW_FULLSCREEN))
-                SDL_SetWindowFullscreen(window.sdlWindow, 0);
+            if (window.inUse && (SDL_GetWindowFlags(window.layer->sdlWindow) & SDL_WINDOW_FULLSCREEN))
+                SDL_SetWindowFullscreen(window.layer->sdlWindow, 0);
         }
         PutUsersModeBack();
         return DISP_CHANGE_SUCCESSFUL;

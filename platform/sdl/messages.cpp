@@ -68,12 +68,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& change) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (GetFocus() == window) NoteFocusWindow(nullptr);
         return PostToQueue(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimised), 0, change.timestamp);
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        // The platform reports a size only when it changes.
-        if (change.data1 == window->reportedWidth && change.data2 == window->reportedHeight) return false;
-        window->reportedWidth = change.data1;
-        window->reportedHeight = change.data2;
-        return PostToQueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(change.data1, change.data2), change.timestamp);
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return PostClientSize(window, change.data1, change.data2, change.timestamp);
     default: return false;
     }
 }
@@ -105,17 +100,6 @@ bool TranslateSdlEvent(const SDL_Event& event) {
     }
     default: return false;
     }
-}
-
-LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return window->procedure(window, message, wParam, lParam);
-}
-
-void PostClientSize(PlatformWindow* window, int width, int height) {
-    if (width == window->reportedWidth && height == window->reportedHeight) return;
-    window->reportedWidth = width;
-    window->reportedHeight = height;
-    PostToQueue(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height), (DWORD)SDL_GetTicks64());
 }
 
 // Brings in what the system has for our windows: one pump, then everything it

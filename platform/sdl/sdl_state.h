@@ -24,22 +24,13 @@ constexpr char programWindowClass[] = "Velkarin";
 // The signals by which a user ends the program from outside (Ctrl+C, kill).
 inline constexpr int quitSignals[] = {SIGINT, SIGTERM};
 
-// One window: its SDL window, the procedure of its class, and the state the
-// platform reports to the procedure in its messages.
-struct PlatformWindow {
-    bool inUse;
+// The layer's part of a window (rules/handle_records.h): its SDL window and what X knows of it.
+struct LayerWindow {
     SDL_Window* sdlWindow;
     Uint32 sdlWindowId;
-    int classIndex;
-    WNDPROC procedure;
-    bool visible;
-    bool minimised;
-    int reportedWidth;  // the client size of the last WM_SIZE
-    int reportedHeight;
     unsigned long xWindow;  // the X window behind the SDL window, 0 on other video drivers
     bool coversByItself;    // a fullscreen popup kept from a manager that would frame it
     bool drawsGl;           // made with a GL visual; false where the screen has none
-    PlatformDeviceContext deviceContext;
 };
 
 // A GL rendering context.
@@ -110,9 +101,6 @@ bool ManagerSupports(struct _XDisplay* display, const char* hint);
 // box does: a manager may put a window on the screen some time after the call
 // that showed it (Xwayland's compositor does), over a box shown meanwhile.
 void AwaitTheFocusWindowShown();
-
-// messages.cpp: queues WM_SIZE with the client size when it differs from the last one reported.
-void PostClientSize(PlatformWindow* window, int width, int height);
 
 // keyboard.cpp: makes key messages from the X server's own key events when the
 // video driver is X11, so that SDL's made-up releases (on a focus loss or a

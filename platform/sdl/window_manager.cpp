@@ -46,7 +46,7 @@ constexpr Uint32 pollMilliseconds = 10;
 Display* XDisplayOf(PlatformWindow* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    if (!SDL_GetWindowWMInfo(window->layer->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     return info.info.x11.display;
 }
 
@@ -116,17 +116,17 @@ void KeepFullscreenPopupFromManager(PlatformWindow* window) {
     if (display == nullptr || !ManagerRuns(display) || ManagerSupports(display, "_NET_WM_STATE_FULLSCREEN")) return;
     // A manager that knows no fullscreen state would frame the popup and place
     // it where it likes; a window it never sees covers the screen as asked.
-    SetOverrideRedirect(display, (Window)window->xWindow);
+    SetOverrideRedirect(display, (Window)window->layer->xWindow);
     XFlush(display);
-    window->coversByItself = true;
+    window->layer->coversByItself = true;
 }
 
 void CoverTheScreen(PlatformWindow* window) {
     const SDL_DisplayMode* mode = ChosenDisplayMode();
     Display* display = mode != nullptr ? XDisplayOf(window) : nullptr;
-    if (display == nullptr || (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN) == 0) return;
-    Window xWindow = (Window)window->xWindow;
-    if (!window->coversByItself) {
+    if (display == nullptr || (SDL_GetWindowFlags(window->layer->sdlWindow) & SDL_WINDOW_FULLSCREEN) == 0) return;
+    Window xWindow = (Window)window->layer->xWindow;
+    if (!window->layer->coversByItself) {
         // Only a manager that keeps the allowed actions can say it refuses.
         if (!ManagerRuns(display) || !ManagerSupports(display, "_NET_WM_ALLOWED_ACTIONS")) return;
         // A manager may list the state and still refuse it for this window
@@ -147,7 +147,7 @@ void CoverTheScreen(PlatformWindow* window) {
         // Mapped before the caller gives it the focus, which needs a viewable window.
         XMapWindow(display, xWindow);
         XSync(display, False);
-        window->coversByItself = true;
+        window->layer->coversByItself = true;
     }
     XMoveResizeWindow(display, xWindow, 0, 0, (unsigned)mode->w, (unsigned)mode->h);
     XRaiseWindow(display, xWindow);
@@ -156,13 +156,13 @@ void CoverTheScreen(PlatformWindow* window) {
 
 void RefitFullscreenWindow(PlatformWindow* window) {
     const SDL_DisplayMode* mode = ChosenDisplayMode();
-    if (mode == nullptr || window->xWindow == 0) return;
-    if ((SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN) return;
+    if (mode == nullptr || window->layer->xWindow == 0) return;
+    if ((SDL_GetWindowFlags(window->layer->sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN) return;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(window->layer->sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11) return;
     Display* display = info.info.x11.display;
-    Window xWindow = (Window)window->xWindow;
+    Window xWindow = (Window)window->layer->xWindow;
     // SDL asks for the fullscreen state on the restore right after it sets the
     // mode, and a window manager can fit the window before it has seen the new
     // mode. Taking the state away and asking for it again, now that the mode is

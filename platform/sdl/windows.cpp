@@ -1,4 +1,5 @@
 // platform/sdl/windows.cpp -- windows over SDL windows: what SDL and X do as a window is made, shown, focused, ended
+#include "platform/rules/layer_calls.h"
 #include "platform/sdl/sdl_state.h"
 
 #include <SDL_syswm.h>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The layer's parts of the windows, one per slot of the rules' table.
+LayerWindow layerWindows[maxWindows];
 
 // How long a box waits for the focused window to be put on the screen, and
 // how often it looks: a manager that never gives the focus costs a box no more.
@@ -122,7 +126,7 @@ void EndOnQuitRequest() {
 PlatformWindow* WindowOfSdlId(Uint32 sdlWindowId) {
     for (int index = 0; index < maxWindows; ++index) {
         PlatformWindow& slot = liveWindowSlots[index];
-        if (slot.inUse && slot.sdlWindowId == sdlWindowId) return &slot;
+        if (slot.inUse && slot.layer->sdlWindowId == sdlWindowId) return &slot;
     }
     return nullptr;
 }
@@ -131,7 +135,7 @@ PlatformWindow* WindowOfXWindow(unsigned long xWindow) {
     if (xWindow == 0) return nullptr;
     for (int index = 0; index < maxWindows; ++index) {
         PlatformWindow& slot = liveWindowSlots[index];
-        if (slot.inUse && slot.xWindow == xWindow) return &slot;
+        if (slot.inUse && slot.layer->xWindow == xWindow) return &slot;
     }
     return nullptr;
 }
@@ -142,17 +146,11 @@ PlatformWindow* AnyLiveWindow() {
     return nullptr;
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND,
-                     HMENU, HINSTANCE instance, LPVOID) {
-    int classIndex = ClassIndexOf(className, instance);
-    if (classIndex < 0) return nullptr;
-    PlatformWindow* window = FreeWindowSlot();
-    if (window == nullptr) return nullptr;
-
+bool MakeBackendWindow(PlatformWindow* window, const WindowRequest& request) {
     StartVideo();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     const SDL_DisplayMode* displayMode = nullptr;
-    if (style & WS_POPUP) {
+    if (request.style & WS_POPUP) {
         flags |= SDL_WINDOW_BORDERLESS;
         // With a display mode chosen the popup takes the display in that mode;
         // SDL switches the mode when the window is first shown.
@@ -160,39 +158,44 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int x, 
         if (displayMode != nullptr) flags |= SDL_WINDOW_FULLSCREEN;
     }
     // A sizing frame or a maximise box lets the user change the window's size.
-    if (style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
+    if (request.style & (WS_THICKFRAME | WS_MAXIMIZEBOX)) flags |= SDL_WINDOW_RESIZABLE;
     AskForProgramVisual();
     BehaveLikeThePlatform();
     // Loaded for good before the first GL window: SDL would otherwise unload the
     // driver with each last window and load it anew (probing GLX with a
     // colormap it never frees) with the next.
     LoadGlForWindows();
-    std::string utf8Title = Utf8OfWindows1250(title != nullptr ? title : "");
-    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
+    std::string utf8Title = Utf8OfWindows1250(request.title);
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(utf8Title.c_str(), request.x, request.y, request.clientWidth, request.clientHeight, flags);
     // A screen with no visual GL can draw on (an 8-bit one) still gets the
     // window, as on the platform, where it is the pixel format that then fails.
     bool drawsGl = sdlWindow != nullptr;
-    if (!drawsGl) sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags & ~SDL_WINDOW_OPENGL);
-    if (sdlWindow == nullptr) return nullptr;
+    if (!drawsGl)
+        sdlWindow = SDL_CreateWindow(utf8Title.c_str(), request.x, request.y, request.clientWidth, request.clientHeight,
+                                     flags & ~SDL_WINDOW_OPENGL);
+    if (sdlWindow == nullptr) return false;
     NameProgramWindow(sdlWindow);
-    ShowClassIcon(sdlWindow, ClassAt(classIndex).icon);
+    ShowClassIcon(sdlWindow, ClassAt(window->classIndex).icon);
     if (displayMode != nullptr && SDL_SetWindowDisplayMode(sdlWindow, displayMode) != 0) {
         DestroySdlWindow(sdlWindow);
-        return nullptr;
+        return false;
     }
 
-    OpenWindowSlot(window, classIndex);
-    window->sdlWindow = sdlWindow;
-    window->sdlWindowId = SDL_GetWindowID(sdlWindow);
-    window->drawsGl = drawsGl;
-    window->xWindow = AttachToX(sdlWindow);
+    LayerWindow* part = &layerWindows[SlotIndexOf(window)];
+    *part = LayerWindow{};
+    window->layer = part;
+    part->sdlWindow = sdlWindow;
+    part->sdlWindowId = SDL_GetWindowID(sdlWindow);
+    part->drawsGl = drawsGl;
+    part->xWindow = AttachToX(sdlWindow);
     TakeKeysFromX();
     if (displayMode != nullptr) KeepFullscreenPopupFromManager(window);
-    return AnnounceNewWindow(window);
+    return true;
 }
 
 void ShowBackendWindow(PlatformWindow* window) {
-    SDL_ShowWindow(window->sdlWindow);
+    SDL_ShowWindow(window->layer->sdlWindow);
     CoverTheScreen(window);
     // Showing a fullscreen window switches the display mode, and the window
     // manager may give it the size of its output or monitor instead of the
@@ -200,21 +203,16 @@ void ShowBackendWindow(PlatformWindow* window) {
     // after the code that showed the window has set itself up for the size it asked for.
     RECT client;
     GetClientRect(window, &client);
-    PostClientSize(window, client.right, client.bottom);
+    PostClientSize(window, client.right, client.bottom, (DWORD)SDL_GetTicks64());
 }
 
-void HideBackendWindow(PlatformWindow* window) { SDL_HideWindow(window->sdlWindow); }
+void HideBackendWindow(PlatformWindow* window) { SDL_HideWindow(window->layer->sdlWindow); }
 
-BOOL SetForegroundWindow(HWND handle) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return FALSE;
-    SDL_RaiseWindow(window->sdlWindow);
-    return TRUE;
-}
+void RaiseBackendWindow(PlatformWindow* window) { SDL_RaiseWindow(window->layer->sdlWindow); }
 
 void FocusBackendWindow(PlatformWindow* window) {
     // X gives the focus only to a mapped window; a hidden one just records it.
-    if (window->visible) SDL_SetWindowInputFocus(window->sdlWindow);
+    if (window->visible) SDL_SetWindowInputFocus(window->layer->sdlWindow);
 }
 
 void AwaitTheFocusWindowShown() {
@@ -223,18 +221,19 @@ void AwaitTheFocusWindowShown() {
     // Windows that no screen shows (SDL's offscreen driver) never get the focus.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window->sdlWindow, &info)) return;
+    if (!SDL_GetWindowWMInfo(window->layer->sdlWindow, &info)) return;
     if (info.subsystem != SDL_SYSWM_X11 && info.subsystem != SDL_SYSWM_WAYLAND) return;
     // The X focus goes to the window as soon as the program asks, before a
     // manager has put it on the screen; the manager's own word comes after.
     // A popup that covers the screen by itself is none of the manager's.
-    Display* display = info.subsystem == SDL_SYSWM_X11 && !window->coversByItself ? info.info.x11.display : nullptr;
+    Display* display =
+        info.subsystem == SDL_SYSWM_X11 && !window->layer->coversByItself ? info.info.x11.display : nullptr;
     bool askTheManager = display != nullptr && ManagerSupports(display, "_NET_ACTIVE_WINDOW");
     // The events pumped meanwhile wait in SDL's queue for the program's next poll.
     Uint64 deadline = SDL_GetTicks64() + focusWaitMilliseconds;
     for (;;) {
-        if (askTheManager ? ActiveWindow(display) == window->xWindow
-                          : (SDL_GetWindowFlags(window->sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0)
+        if (askTheManager ? ActiveWindow(display) == window->layer->xWindow
+                          : (SDL_GetWindowFlags(window->layer->sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0)
             return;
         if (SDL_GetTicks64() >= deadline) return;
         EndIfTheCompositorIsLost();
@@ -243,17 +242,19 @@ void AwaitTheFocusWindowShown() {
     }
 }
 
-BOOL GetClientRect(HWND handle, RECT* rect) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr || rect == nullptr) return FALSE;
-    int width = 0;
-    int height = 0;
-    SDL_GL_GetDrawableSize(window->sdlWindow, &width, &height);
-    rect->left = 0;
-    rect->top = 0;
-    rect->right = width;
-    rect->bottom = height;
-    return TRUE;
+void BackendClientSize(const PlatformWindow* window, int* width, int* height) {
+    SDL_GL_GetDrawableSize(window->layer->sdlWindow, width, height);
 }
 
-void EndBackendWindow(PlatformWindow* window) { DestroySdlWindow(window->sdlWindow); }
+RECT FrameOfStyle(DWORD) {
+    // The frame, where there is one, is drawn by the window manager outside
+    // the client area, so the window's own rectangle is its client rectangle.
+    return RECT{0, 0, 0, 0};
+}
+
+// The window manager decides which window is active and has the keys.
+bool RulesKeepTheDesktop() { return false; }
+
+bool LayerDecides(const RuleCall&, bool couldSucceed) { return couldSucceed; }
+
+void EndBackendWindow(PlatformWindow* window) { DestroySdlWindow(window->layer->sdlWindow); }

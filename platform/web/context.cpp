@@ -109,11 +109,9 @@ BOOL wglDeleteContext(HGLRC renderContext) {
     return TRUE;
 }
 
-BOOL SwapBuffers(HDC deviceContext) {
-    PlatformDeviceContext* target = DeviceContextOfHandle(deviceContext);
-    if (target == nullptr || target->pixelFormat == 0) return FALSE;
+bool PresentBackendWindow(PlatformWindow*) {
     // The browser shows the drawing when the program yields to it; the next
     // frame is drawn at the display's next refresh.
     WebWaitForNextFrame();
-    return TRUE;
+    return true;
 }

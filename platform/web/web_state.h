@@ -7,19 +7,12 @@
 #include "platform/rules/windows1250.h"
 #include "platform/win32.h"
 
-// One window. Every window is shown on the page's one canvas, at its client
-// size; while a display mode is in force the canvas fills the screen.
-struct PlatformWindow {
-    bool inUse;
-    int classIndex;
-    WNDPROC procedure;
-    bool visible;
-    bool minimised;
+// The layer's part of a window (rules/handle_records.h). Every window is shown
+// on the page's one canvas, at its client size; while a display mode is in
+// force the canvas fills the screen.
+struct LayerWindow {
     int clientWidth;
     int clientHeight;
-    int reportedWidth;  // the client size of the last WM_SIZE
-    int reportedHeight;
-    PlatformDeviceContext deviceContext;
 };
 
 // A GL rendering context: the canvas's one WebGL context with our GL 1.1 over it.
@@ -30,9 +23,13 @@ struct PlatformRenderContext {
 // windows.cpp: the window the canvas shows (the last one shown), or null.
 PlatformWindow* ShownWindow();
 
-// messages.cpp: the virtual-key code of a key by its physical name (KeyboardEvent.code)
+// keyboard.cpp: the virtual-key code of a key by its physical name (KeyboardEvent.code)
 // and the Latin letter the layout puts on it (upper case, 0 for none); 0 for a key with no code.
 BYTE VirtualKeyOfKey(const char* keyName, int layoutLetter);
+// keyboard.cpp: queues the key message of a press or release of the page's key
+// (named as VirtualKeyOfKey takes it) for the window on the canvas, with Alt
+// held or not; false when the key has no code, no window shows or the queue is full.
+bool TranslatePageKey(const char* keyName, int layoutLetter, bool released, bool altDown);
 
 // cursor.cpp: the page's cursor over the canvas follows the display count.
 void ShowPageCursor();

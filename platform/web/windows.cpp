@@ -1,11 +1,14 @@
 // platform/web/windows.cpp -- windows, each shown on the page's one canvas
-#include "platform/rules/message_queue.h"
+#include "platform/rules/layer_calls.h"
 #include "platform/rules/window_classes.h"
 #include "platform/web/web_state.h"
 
 #include <emscripten.h>
 
 namespace {
+
+// The layer's parts of the windows, one per slot of the rules' table.
+LayerWindow layerWindows[maxWindows];
 
 PlatformWindow* shownWindow;  // the window on the canvas
 
@@ -15,7 +18,7 @@ void ShowOnCanvas(PlatformWindow* window) {
         WebShowWindowOnCanvas(0, 0, 0);
         return;
     }
-    WebShowWindowOnCanvas(1, window->clientWidth, window->clientHeight);
+    WebShowWindowOnCanvas(1, window->layer->clientWidth, window->layer->clientHeight);
     ShowPageCursor();
 }
 
@@ -29,48 +32,44 @@ EM_JS(void, WebShowWindowOnCanvas, (int visible, int width, int height),
 
 PlatformWindow* ShownWindow() { return shownWindow; }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD, int, int, int width, int height, HWND, HMENU,
-                     HINSTANCE instance, LPVOID) {
-    int classIndex = ClassIndexOf(className, instance);
-    if (classIndex < 0 || width <= 0 || height <= 0) return nullptr;
-    PlatformWindow* window = FreeWindowSlot();
-    if (window == nullptr) return nullptr;
-    OpenWindowSlot(window, classIndex);
+bool MakeBackendWindow(PlatformWindow* window, const WindowRequest& request) {
+    if (request.clientWidth <= 0 || request.clientHeight <= 0) return false;
     // The canvas takes the window's size as its picture's; while the page has
     // the screen (a display mode is in force) it is scaled to fill it, whatever the style.
-    window->clientWidth = width;
-    window->clientHeight = height;
-    WebSetPageTitle(Utf8OfWindows1250(title != nullptr ? title : "").c_str());
-    return AnnounceNewWindow(window);
+    LayerWindow* part = &layerWindows[SlotIndexOf(window)];
+    *part = LayerWindow{request.clientWidth, request.clientHeight};
+    window->layer = part;
+    WebSetPageTitle(Utf8OfWindows1250(request.title).c_str());
+    return true;
 }
 
 void ShowBackendWindow(PlatformWindow* window) {
     ShowOnCanvas(window);
-    ReportClientSize(window, window->clientWidth, window->clientHeight);
+    ReportClientSize(window, window->layer->clientWidth, window->layer->clientHeight);
 }
 
 void HideBackendWindow(PlatformWindow* window) {
     if (shownWindow == window) ShowOnCanvas(nullptr);
 }
 
-BOOL SetForegroundWindow(HWND handle) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr) return FALSE;
+void RaiseBackendWindow(PlatformWindow* window) {
     if (window->visible) ShowOnCanvas(window);
-    return TRUE;
 }
 
 // The page's keys go to the window on the canvas, whichever has the focus.
 void FocusBackendWindow(PlatformWindow*) {}
 
-BOOL GetClientRect(HWND handle, RECT* rect) {
-    PlatformWindow* window = WindowOfHandle(handle);
-    if (window == nullptr || rect == nullptr) return FALSE;
-    rect->left = 0;
-    rect->top = 0;
-    rect->right = window->clientWidth;
-    rect->bottom = window->clientHeight;
-    return TRUE;
+void BackendClientSize(const PlatformWindow* window, int* width, int* height) {
+    *width = window->layer->clientWidth;
+    *height = window->layer->clientHeight;
 }
+
+// The page draws the frame, where there is one, around the canvas.
+RECT FrameOfStyle(DWORD) { return RECT{0, 0, 0, 0}; }
+
+// The page decides which window shows and takes the keys.
+bool RulesKeepTheDesktop() { return false; }
+
+bool LayerDecides(const RuleCall&, bool couldSucceed) { return couldSucceed; }
 
 void EndBackendWindow(PlatformWindow* window) { HideBackendWindow(window); }

@@ -85,7 +85,7 @@ bool StartInBed(WindowManager manager, std::string* why) {
     PlatformWindow* record = WindowOfHandle(window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!record || !SDL_GetWindowWMInfo(record->sdlWindow, &info)) return 0;
+    if (!record || !SDL_GetWindowWMInfo(record->layer->sdlWindow, &info)) return 0;
     return info.info.x11.window;
 }
 
@@ -145,7 +145,7 @@ void AwaitCompositorFocus() {
         SDL_PumpEvents();
         SDL_Window* focused = SDL_GetKeyboardFocus();
         for (int index = 0; index < maxWindows && focused != nullptr; ++index)
-            if (liveWindowSlots[index].inUse && liveWindowSlots[index].sdlWindow == focused) return;
+            if (liveWindowSlots[index].inUse && liveWindowSlots[index].layer->sdlWindow == focused) return;
         if (std::chrono::steady_clock::now() > giveUp) return;
         SDL_Delay(5);
     }
@@ -161,14 +161,14 @@ void DrawFirstFrames() {
         PlatformWindow& window = liveWindowSlots[index];
         if (!window.inUse || !window.visible) continue;
         bool done = false;
-        for (int seen = 0; seen < drawnCount; ++seen) done = done || drawn[seen] == window.sdlWindowId;
+        for (int seen = 0; seen < drawnCount; ++seen) done = done || drawn[seen] == window.layer->sdlWindowId;
         if (done || drawnCount == 64) continue;
-        drawn[drawnCount++] = window.sdlWindowId;
+        drawn[drawnCount++] = window.layer->sdlWindowId;
         SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
         SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-        SDL_GLContext frame = SDL_GL_CreateContext(window.sdlWindow);
+        SDL_GLContext frame = SDL_GL_CreateContext(window.layer->sdlWindow);
         if (frame == nullptr) continue;
-        SDL_GL_SwapWindow(window.sdlWindow);
+        SDL_GL_SwapWindow(window.layer->sdlWindow);
         SDL_GL_DeleteContext(frame);
         SDL_GL_MakeCurrent(previousWindow, previousContext);
     }
@@ -221,5 +221,5 @@ void DriverFocusBack(HWND window) {
         return;
     }
     PlatformWindow* record = WindowOfHandle(window);
-    if (record != nullptr) ClickInBed(SDL_GetWindowTitle(record->sdlWindow));
+    if (record != nullptr) ClickInBed(SDL_GetWindowTitle(record->layer->sdlWindow));
 }

@@ -98,7 +98,7 @@ void SdlSession::PumpBriefly() {
     PumpUntil([&] { return std::chrono::steady_clock::now() > end; });
 }
 
-SDL_Window* SdlSession::SdlWindowOf(HWND window) { return WindowOfHandle(window)->sdlWindow; }
+SDL_Window* SdlSession::SdlWindowOf(HWND window) { return WindowOfHandle(window)->layer->sdlWindow; }
 
 ::Window SdlSession::XWindowOf(HWND window) {
     SDL_SysWMinfo info;

@@ -18,7 +18,7 @@ std::vector<UINT> KindsOf(const std::vector<ReceivedMessage>& messages) {
 void PushWindowEvent(HWND window, Uint8 change, int data1 = 0, int data2 = 0) {
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
-    event.window.windowID = SDL_GetWindowID(WindowOfHandle(window)->sdlWindow);
+    event.window.windowID = SDL_GetWindowID(WindowOfHandle(window)->layer->sdlWindow);
     event.window.event = change;
     event.window.data1 = data1;
     event.window.data2 = data2;
