@@ -37,6 +37,7 @@ cleanUp() {
     [[ -n "$installed" ]] && dpkg -r velkarin >/dev/null 2>&1 || true
     endXSession
     [[ -n "${WINEPREFIX:-}" ]] && wineserver -k 2>/dev/null || true
+    [[ -n "${winePrefix:-}" ]] && rm -rf "$(dirname "$winePrefix")"
     rm -rf "$scratch"
 }
 trap cleanUp EXIT
@@ -184,7 +185,7 @@ pass "the arm64 package installs, asks, draws the scene under qemu and goes agai
 # --- The Windows zip ----------------------------------------------------------------------------
 windowsBuild="$build/mingw"
 if [[ ! -f "$windowsBuild/CMakeCache.txt" ]]; then
-    cmake -S "$root" -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$root" -B "$windowsBuild" --preset mingw
 fi
 cmake --build "$windowsBuild" --target package
 zip="$windowsBuild/velkarin-$version-win64.zip"
@@ -224,13 +225,29 @@ done
 pass "velkarin.exe carries its icon, version $version and manifest, and imports $imports"
 
 # Under Wine, from the unzipped folder: a prefix of its own and the Slovak
-# locale (Wine takes its ANSI code page, Windows-1250, from it), made as for
-# the Wine tests, and no window manager.
-"$root/tests/wine/make_prefix.sh" "$scratch/wine" >"$scratch/wineboot.log" 2>&1 ||
-    fail "the Wine prefix: $(cat "$scratch/wineboot.log")"
-export WINEPREFIX="$scratch/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+# locale (Wine takes its ANSI code page, Windows-1250, from it), and no window
+# manager. The prefix is a copy of the one the Wine tests booted (the files
+# linked, the registry, which Wine rewrites, copied); a build without them
+# boots one as they do. The 64-bit program runs on Wine's 64-bit loader: Debian's
+# wine script takes the 32-bit one whenever wine32:i386 is installed too.
+wine64="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineTemplate="$build/tests/wine/template"
+if [[ ! -f "$wineTemplate/prefix/user.reg" ]]; then
+    wineTemplate="$scratch/wine-template"
+    "$root/tests/wine/make_prefix.sh" "$wineTemplate" "$wine64" >"$scratch/wineboot.log" 2>&1 ||
+        fail "the Wine prefix: $(cat "$scratch/wineboot.log")"
+fi
+# Linked from the same file system as the template's.
+winePrefix="$(mktemp -d "$build/package-wine.XXXXXX")/prefix"
+cp -a --link "$wineTemplate/prefix" "$winePrefix"
+for registry in system.reg user.reg userdef.reg; do
+    rm "$winePrefix/$registry"
+    cp "$wineTemplate/prefix/$registry" "$winePrefix/$registry"
+done
+export WINEPREFIX="$winePrefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+export WINELOADER="$wine64"
 startXvfb 1024x768
-(cd "$folder" && exec env LOCPATH="$scratch/wine/locale" LC_ALL=sk_SK.UTF-8 wine velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
+(cd "$folder" && exec env LOCPATH="$wineTemplate/locale" LC_ALL=sk_SK.UTF-8 "$wine64" velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question under Wine; log: $(cat "$scratch/wine.log")"
 window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-wine-scene.png" 2>/dev/null || true; fail "velkarin.exe shows no scene under Wine (screen: $build/package-wine-scene.png)"; }
