@@ -90,6 +90,9 @@ if(WIN32)
     set(CPACK_NSIS_CREATE_ICONS_EXTRA "  SetOutPath '$INSTDIR'
   CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Velkarin.lnk' '$INSTDIR\\velkarin.exe'")
     set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete '$SMPROGRAMS\\$MUI_TEMP\\Velkarin.lnk'")
+    # NSIS's own uninstall removes our key but leaves the vendor's key above it, empty.
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "  DeleteRegKey SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}\\Velkarin'
+  DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'")
   else()
     message(STATUS "The Windows installer is left out: it needs makensis (Debian's nsis)")
   endif()

@@ -258,12 +258,12 @@ pass "velkarin.exe from the unzipped folder draws the scene under Wine"
 # Installed silently (/S) under Wine into Program Files, as a user's double-click and Next would;
 # its Start-menu shortcut names the program and starts in its folder, and what that shortcut starts
 # asks the question and draws the scene; the silent uninstall leaves no file, shortcut or key.
-# NSIS's stub is a 32-bit program, which Wine runs through its 32-bit half (wine32).
+# NSIS's stub is a 32-bit program: Wine's 64-bit loader hands it to its 32-bit half (wine32).
 installer="$windowsBuild/velkarin-$version-win64.exe"
 [[ -f "$installer" ]] || fail "no $installer"
 pass "$(basename "$installer"), $(stat -c %s "$installer") bytes"
 endXSession
-wine "$installer" /S </dev/null >"$scratch/install.log" 2>&1 || fail "the installer failed: $(cat "$scratch/install.log")"
+"$wine64" "$installer" /S </dev/null >"$scratch/install.log" 2>&1 || fail "the installer failed: $(cat "$scratch/install.log")"
 wineserver -w
 installFolder="$WINEPREFIX/drive_c/Program Files/Velkarin"
 for file in velkarin.exe data/font.bmp data/textura.bmp LICENSE README.txt Uninstall.exe; do
@@ -278,7 +278,7 @@ grep -q 'CurrentVersion\\\\Uninstall\\\\Velkarin\]' "$WINEPREFIX/system.reg" || 
 pass "installed in Program Files\\Velkarin with a Start-menu shortcut (${link[0]}, in ${link[1]}) and an uninstall entry"
 
 startXvfb 1024x768
-(cd "$(winepath -u "${link[1]}")" && exec wine "$(winepath -u "${link[0]}")" </dev/null >"$scratch/installed-wine.log" 2>&1) &
+(cd "$(winepath -u "${link[1]}")" && exec "$wine64" "$(winepath -u "${link[0]}")" </dev/null >"$scratch/installed-wine.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question from the shortcut's program; log: $(cat "$scratch/installed-wine.log")"
 window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-installer-scene.png" 2>/dev/null || true; fail "the installed velkarin.exe shows no scene (screen: $build/package-installer-scene.png)"; }
@@ -287,7 +287,7 @@ quitProgram "$programPid" "$windowId" "the installed velkarin.exe" "$scratch/ins
 endXSession
 pass "what the shortcut starts asks the question and draws the scene"
 
-wine "$installFolder/Uninstall.exe" /S </dev/null >"$scratch/uninstall.log" 2>&1 || fail "the uninstaller failed: $(cat "$scratch/uninstall.log")"
+"$wine64" "$installFolder/Uninstall.exe" /S </dev/null >"$scratch/uninstall.log" 2>&1 || fail "the uninstaller failed: $(cat "$scratch/uninstall.log")"
 wineserver -w
 [[ ! -e "$installFolder" ]] || fail "left after the uninstall: $(find "$installFolder" | head -n 5 | tr '\n' ' ')"
 [[ ! -e "${shortcuts[0]}" && ! -e "$(dirname "${shortcuts[0]}")" ]] || fail "the Start-menu shortcut is left after the uninstall"
