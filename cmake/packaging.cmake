@@ -12,7 +12,10 @@
 #   `cmake --build BUILD --target package` makes velkarin_<version>_amd64.deb.
 # Windows (MinGW build): velkarin.exe carries the icon, a version record and a
 # manifest; `cmake --build BUILD --target package` makes velkarin-<version>-win64.zip
-# holding velkarin.exe, data/, LICENSE and README.txt.
+# holding velkarin.exe, data/, LICENSE and README.txt, and the installer
+# velkarin-<version>-win64.exe (NSIS) that puts the same files in
+# Program Files\Velkarin with a Start-menu shortcut and an uninstaller.
+# (win64 and the manifest's amd64 follow the processor the build is for.)
 
 set(VELKARIN_MAINTAINER "The Velkarin developers <velkarin@example.org>")
 set(VELKARIN_APP_ID org.example.velkarin)
@@ -27,6 +30,24 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  # The names Windows gives the processor: the manifest's processorArchitecture
+  # and the platform in the packages' names.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(VELKARIN_WINDOWS_ARCHITECTURE amd64)
+    set(VELKARIN_WINDOWS_PLATFORM win64)
+    set(VELKARIN_PROGRAM_FILES "$PROGRAMFILES64")
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|ARM64|arm64)$")
+    set(VELKARIN_WINDOWS_ARCHITECTURE arm64)
+    set(VELKARIN_WINDOWS_PLATFORM arm64)
+    set(VELKARIN_PROGRAM_FILES "$PROGRAMFILES64")
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+    set(VELKARIN_WINDOWS_ARCHITECTURE x86)
+    set(VELKARIN_WINDOWS_PLATFORM win32)
+    set(VELKARIN_PROGRAM_FILES "$PROGRAMFILES")
+  else()
+    message(FATAL_ERROR "No Windows name for the processor ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+
   # The resources: the icon that Explorer shows, the version record of the
   # file's properties, and the manifest the loader reads.
   enable_language(RC)
@@ -43,9 +64,38 @@ if(WIN32)
   install(TARGETS velkarin RUNTIME DESTINATION .)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/data DESTINATION .)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${packagingBuild}/README.txt DESTINATION .)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME velkarin-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME velkarin-${PROJECT_VERSION}-${VELKARIN_WINDOWS_PLATFORM})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_GENERATOR ZIP)
+
+  # The installer, when Debian's nsis is there: Program Files\Velkarin, a
+  # Start-menu shortcut, an entry in the installed programs, and /S for a
+  # silent run, all of which NSIS's own template gives.
+  find_program(VELKARIN_MAKENSIS makensis)
+  if(VELKARIN_MAKENSIS)
+    list(APPEND CPACK_GENERATOR NSIS)
+    set(CPACK_NSIS_EXECUTABLE ${VELKARIN_MAKENSIS})
+    set(CPACK_NSIS_INSTALL_ROOT "${VELKARIN_PROGRAM_FILES}")
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Velkarin)
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Velkarin)
+    set(CPACK_NSIS_PACKAGE_NAME Velkarin)
+    set(CPACK_NSIS_DISPLAY_NAME Velkarin)
+    set(CPACK_NSIS_MUI_ICON ${VELKARIN_ICON_FILE})
+    set(CPACK_NSIS_MUI_UNIICON ${VELKARIN_ICON_FILE})
+    set(CPACK_NSIS_INSTALLED_ICON_NAME velkarin.exe)
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    # The program reads data\ relative to the folder it starts in, and a
+    # shortcut starts in the output folder of the moment it is made: the
+    # install's own folder, not the data\ folder NSIS wrote last.
+    set(CPACK_NSIS_CREATE_ICONS_EXTRA "  SetOutPath '$INSTDIR'
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Velkarin.lnk' '$INSTDIR\\velkarin.exe'")
+    set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete '$SMPROGRAMS\\$MUI_TEMP\\Velkarin.lnk'")
+    # NSIS's own uninstall removes our key but leaves the vendor's key above it, empty.
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "  DeleteRegKey SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}\\Velkarin'
+  DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'")
+  else()
+    message(STATUS "The Windows installer is left out: it needs makensis (Debian's nsis)")
+  endif()
   include(CPack)
   return()
 endif()

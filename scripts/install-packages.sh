@@ -41,6 +41,12 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+# A package named NAME:ARCH is another architecture's (multiarch): dpkg must know the
+# architecture before apt's lists are read.
+known="$(dpkg --print-architecture; dpkg --print-foreign-architectures)"
+for architecture in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+    grep -qx "$architecture" <<<"$known" || "${as_root[@]}" dpkg --add-architecture "$architecture"
+done
 "${as_root[@]}" apt-get update
 if [[ ${#missing[@]} -gt 0 ]]; then
     echo "Installing: ${missing[*]}"

@@ -8,7 +8,11 @@
 # folder on a private X server, asks the start question, opens its window with the program's icon and
 # draws the scene from its pictures; dpkg -r leaves nothing of it. The zip: it holds what a Windows user needs, the .exe carries its icon,
 # version record and manifest and imports only system DLLs, and run from the unzipped folder under
-# Wine it draws the scene. Exits nonzero at the first failure.
+# Wine it draws the scene. The arm64 package (cross-built in build-arm64/, the arm64 preset): the
+# amd64 package's files and dependencies, and installed through multiarch its program asks and draws
+# the scene under qemu. The Windows installer: under Wine it installs silently into Program Files with a
+# Start-menu shortcut that starts the program in its folder, and uninstalls silently leaving nothing.
+# Exits nonzero at the first failure.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,6 +37,7 @@ cleanUp() {
     [[ -n "$installed" ]] && dpkg -r velkarin >/dev/null 2>&1 || true
     endXSession
     [[ -n "${WINEPREFIX:-}" ]] && wineserver -k 2>/dev/null || true
+    [[ -n "${winePrefix:-}" ]] && rm -rf "$(dirname "$winePrefix")"
     rm -rf "$scratch"
 }
 trap cleanUp EXIT
@@ -45,6 +50,28 @@ quitProgram() {
     waitForExit "$1" 30 && status=0 || status=$?
     programPid=""
     [[ $status -eq 0 ]] || fail "$3 ended with exit code $status after Escape; its output: $(cat "$4")"
+}
+
+# Removes the installed package with dpkg -r and fails unless every file and link it had is gone,
+# with every folder only it had; $scratch/installed.txt lists what it installed.
+removeAndCheck() {
+    local statusAfter left path
+    dpkg -r velkarin
+    installed=""
+    statusAfter="$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)"
+    [[ -z "$statusAfter" || "$statusAfter" == *not-installed ]] || fail "dpkg still has velkarin: $statusAfter"
+    left=()
+    while read -r path; do
+        [[ -e "$path" || -L "$path" ]] || continue
+        [[ -d "$path" && ! -L "$path" && "$(basename "$path")" != velkarin ]] && continue
+        left+=("$path")
+    done <"$scratch/installed.txt"
+    [[ ${#left[@]} -eq 0 ]] || fail "left after dpkg -r: ${left[*]}"
+}
+
+# The names of the packages a .deb depends on, one a line, without versions and alternatives.
+dependedOn() {
+    dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (|].*//' | sort -u
 }
 
 # --- The Debian package -------------------------------------------------------------------------
@@ -116,24 +143,49 @@ quitProgram "$programPid" "$windowId" "installed velkarin" "$scratch/linux.log"
 endXSession
 pass "the installed velkarin asks, opens its window with its icon and draws the scene"
 
-dpkg -r velkarin
-installed=""
-statusAfter="$(dpkg-query -W -f='${Status}' velkarin 2>/dev/null || true)"
-[[ -z "$statusAfter" || "$statusAfter" == *not-installed ]] || fail "dpkg still has velkarin: $statusAfter"
-# Every file and link of the package is gone, and so is every folder only it had.
-left=()
-while read -r path; do
-    [[ -e "$path" || -L "$path" ]] || continue
-    [[ -d "$path" && ! -L "$path" && "$(basename "$path")" != velkarin ]] && continue
-    left+=("$path")
-done <"$scratch/installed.txt"
-[[ ${#left[@]} -eq 0 ]] || fail "left after dpkg -r: ${left[*]}"
+removeAndCheck
 pass "dpkg -r leaves nothing of it"
+
+# --- The arm64 Debian package -------------------------------------------------------------------
+# Cross-built for arm64 (the arm64 preset: Debian's cross compiler and the :arm64 libraries), with
+# the same files and the same dependencies as the amd64 package, installed through multiarch and
+# run under qemu's user-mode emulation: the question, No, the scene from its pictures, Escape.
+armBuild="$root/build-arm64"
+cmake --preset arm64 >/dev/null
+cmake --build --preset arm64 -j"$(nproc)" --target package
+armDeb="$armBuild/velkarin_${version}_arm64.deb"
+[[ -f "$armDeb" ]] || fail "no $armDeb"
+[[ "$(dpkg-deb -f "$armDeb" Architecture)" == arm64 ]] || fail "$armDeb is for $(dpkg-deb -f "$armDeb" Architecture)"
+[[ "$(file -b "$armBuild/velkarin")" == *"ARM aarch64"* ]] || fail "the arm64 program is $(file -b "$armBuild/velkarin")"
+[[ "$(dependedOn "$armDeb")" == "$(dependedOn "$deb")" ]] ||
+    fail "the arm64 package depends on $(dependedOn "$armDeb" | tr '\n' ' '), amd64's on $(dependedOn "$deb" | tr '\n' ' ')"
+lintian --fail-on error "$armDeb" || fail "lintian reports errors in $armDeb"
+diff <(dpkg-deb -c "$deb" | awk '{print $NF}' | sort) <(dpkg-deb -c "$armDeb" | awk '{print $NF}' | sort) ||
+    fail "the arm64 package holds other files than the amd64 one"
+pass "$(basename "$armDeb"), $(stat -c %s "$armDeb") bytes: arm64, the amd64 package's files and dependencies"
+
+installed=yes
+dpkg -i "$armDeb"
+dpkg-query -L velkarin | sort >"$scratch/installed.txt"
+# The launcher cannot start a foreign program without the kernel's binfmt hook, which a build
+# machine need not have: what it does (the program, in the folder of its pictures) is done here
+# through qemu.
+grep -q '^cd "$here/../share/velkarin"$' /usr/bin/velkarin || fail "the launcher no longer starts in share/velkarin"
+startXvfb 1024x768
+(cd /usr/share/velkarin && exec qemu-aarch64-static /usr/lib/velkarin/velkarin </dev/null >"$scratch/arm64.log" 2>&1) &
+programPid=$!
+answerStartQuestionNo "$programPid" || fail "no start question from the arm64 program; output: $(cat "$scratch/arm64.log")"
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-arm64-scene.png" 2>/dev/null || true; fail "the arm64 program shows no scene (screen: $build/package-arm64-scene.png)"; }
+read -r windowId _ <<<"$window"
+quitProgram "$programPid" "$windowId" "the arm64 program" "$scratch/arm64.log"
+endXSession
+removeAndCheck
+pass "the arm64 package installs, asks, draws the scene under qemu and goes again with nothing left"
 
 # --- The Windows zip ----------------------------------------------------------------------------
 windowsBuild="$build/mingw"
 if [[ ! -f "$windowsBuild/CMakeCache.txt" ]]; then
-    cmake -S "$root" -B "$windowsBuild" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$root" -B "$windowsBuild" --preset mingw
 fi
 cmake --build "$windowsBuild" --target package
 zip="$windowsBuild/velkarin-$version-win64.zip"
@@ -173,17 +225,74 @@ done
 pass "velkarin.exe carries its icon, version $version and manifest, and imports $imports"
 
 # Under Wine, from the unzipped folder: a prefix of its own and the Slovak
-# locale (Wine takes its ANSI code page, Windows-1250, from it), made as for
-# the Wine tests, and no window manager.
-"$root/tests/wine/make_prefix.sh" "$scratch/wine" >"$scratch/wineboot.log" 2>&1 ||
-    fail "the Wine prefix: $(cat "$scratch/wineboot.log")"
-export WINEPREFIX="$scratch/wine/prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+# locale (Wine takes its ANSI code page, Windows-1250, from it), and no window
+# manager. The prefix is a copy of the one the Wine tests booted (the files
+# linked, the registry, which Wine rewrites, copied); a build without them
+# boots one as they do. The 64-bit program runs on Wine's 64-bit loader: Debian's
+# wine script takes the 32-bit one whenever wine32:i386 is installed too.
+wine64="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineTemplate="$build/tests/wine/template"
+if [[ ! -f "$wineTemplate/prefix/user.reg" ]]; then
+    wineTemplate="$scratch/wine-template"
+    "$root/tests/wine/make_prefix.sh" "$wineTemplate" "$wine64" >"$scratch/wineboot.log" 2>&1 ||
+        fail "the Wine prefix: $(cat "$scratch/wineboot.log")"
+fi
+# Linked from the same file system as the template's.
+winePrefix="$(mktemp -d "$build/package-wine.XXXXXX")/prefix"
+cp -a --link "$wineTemplate/prefix" "$winePrefix"
+for registry in system.reg user.reg userdef.reg; do
+    rm "$winePrefix/$registry"
+    cp "$wineTemplate/prefix/$registry" "$winePrefix/$registry"
+done
+export WINEPREFIX="$winePrefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+export WINELOADER="$wine64"
 startXvfb 1024x768
-(cd "$folder" && exec env LOCPATH="$scratch/wine/locale" LC_ALL=sk_SK.UTF-8 wine velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
+(cd "$folder" && exec env LOCPATH="$wineTemplate/locale" LC_ALL=sk_SK.UTF-8 "$wine64" velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question under Wine; log: $(cat "$scratch/wine.log")"
 window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-wine-scene.png" 2>/dev/null || true; fail "velkarin.exe shows no scene under Wine (screen: $build/package-wine-scene.png)"; }
 read -r windowId _ <<<"$window"
 quitProgram "$programPid" "$windowId" "velkarin.exe under Wine" "$scratch/wine.log"
 pass "velkarin.exe from the unzipped folder draws the scene under Wine"
+# --- The Windows installer ----------------------------------------------------------------------
+# Installed silently (/S) under Wine into Program Files, as a user's double-click and Next would;
+# its Start-menu shortcut names the program and starts in its folder, and what that shortcut starts
+# asks the question and draws the scene; the silent uninstall leaves no file, shortcut or key.
+# NSIS's stub is a 32-bit program: Wine's 64-bit loader hands it to its 32-bit half (wine32).
+installer="$windowsBuild/velkarin-$version-win64.exe"
+[[ -f "$installer" ]] || fail "no $installer"
+pass "$(basename "$installer"), $(stat -c %s "$installer") bytes"
+endXSession
+"$wine64" "$installer" /S </dev/null >"$scratch/install.log" 2>&1 || fail "the installer failed: $(cat "$scratch/install.log")"
+wineserver -w
+installFolder="$WINEPREFIX/drive_c/Program Files/Velkarin"
+for file in velkarin.exe data/font.bmp data/textura.bmp LICENSE README.txt Uninstall.exe; do
+    [[ -f "$installFolder/$file" ]] || fail "the installer put no Program Files\\Velkarin\\$file"
+done
+mapfile -t shortcuts < <(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Velkarin/Velkarin.lnk')
+[[ ${#shortcuts[@]} -eq 1 ]] || fail "not one Start-menu shortcut Velkarin\\Velkarin.lnk: ${shortcuts[*]:-none}"
+mapfile -t link < <(python3 "$root/tests/wine/read_shortcut.py" "${shortcuts[0]}")
+[[ "${link[0],,}" == 'c:\program files\velkarin\velkarin.exe' ]] || fail "the shortcut starts '${link[0]}'"
+[[ "${link[1],,}" == 'c:\program files\velkarin' ]] || fail "the shortcut starts in '${link[1]}', not the program's folder"
+grep -q 'CurrentVersion\\\\Uninstall\\\\Velkarin\]' "$WINEPREFIX/system.reg" || fail "no entry in the installed programs"
+pass "installed in Program Files\\Velkarin with a Start-menu shortcut (${link[0]}, in ${link[1]}) and an uninstall entry"
+
+startXvfb 1024x768
+(cd "$(winepath -u "${link[1]}")" && exec "$wine64" "$(winepath -u "${link[0]}")" </dev/null >"$scratch/installed-wine.log" 2>&1) &
+programPid=$!
+answerStartQuestionNo "$programPid" || fail "no start question from the shortcut's program; log: $(cat "$scratch/installed-wine.log")"
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-installer-scene.png" 2>/dev/null || true; fail "the installed velkarin.exe shows no scene (screen: $build/package-installer-scene.png)"; }
+read -r windowId _ <<<"$window"
+quitProgram "$programPid" "$windowId" "the installed velkarin.exe" "$scratch/installed-wine.log"
+endXSession
+pass "what the shortcut starts asks the question and draws the scene"
+
+"$wine64" "$installFolder/Uninstall.exe" /S </dev/null >"$scratch/uninstall.log" 2>&1 || fail "the uninstaller failed: $(cat "$scratch/uninstall.log")"
+wineserver -w
+[[ ! -e "$installFolder" ]] || fail "left after the uninstall: $(find "$installFolder" | head -n 5 | tr '\n' ' ')"
+[[ ! -e "${shortcuts[0]}" && ! -e "$(dirname "${shortcuts[0]}")" ]] || fail "the Start-menu shortcut is left after the uninstall"
+if grep -n 'Velkarin' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" >"$scratch/keys.txt"; then
+    fail "registry keys left after the uninstall: $(head -n 5 "$scratch/keys.txt")"
+fi
+pass "the silent uninstall leaves no file, shortcut or registry key"
 echo "test_packages: all passed"

@@ -42,7 +42,9 @@ struct Run {
 ChildCommand WineCommand(const Run& run, std::vector<std::string> argv) {
     ChildCommand command;
     command.argv = std::move(argv);
-    command.environment = {"WINEPREFIX=" + run.prefix, "DISPLAY=" + run.server.display, wineDebug, wineDllOverrides};
+    // The processes Wine starts itself take the same 64-bit loader.
+    command.environment = {"WINEPREFIX=" + run.prefix, "DISPLAY=" + run.server.display, wineDebug, wineDllOverrides,
+                           "WINELOADER=" WINE64_LOADER};
     return command;
 }
 
@@ -100,7 +102,7 @@ int main(int argumentCount, char** arguments) {
         return 1;
     }
 
-    ChildCommand caseCommand = WineCommand(run, {"wine", CONTRACT_WINDOWS_CASES, caseName});
+    ChildCommand caseCommand = WineCommand(run, {WINE64_LOADER, CONTRACT_WINDOWS_CASES, caseName});
     caseCommand.pipeInput = true;
     caseCommand.pipeOutput = true;
     ChildPipes casePipes;

@@ -129,7 +129,7 @@ const EndCase endCases[] = {
 // AddressSanitizer takes SIGSEGV for its own report, and the program leaves a
 // handler of someone else's alone: in such a build only the watcher puts the
 // mode back, a moment after the end.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKARIN_SANITIZED)
 const bool faultsCaughtBySanitizer = true;
 #else
 const bool faultsCaughtBySanitizer = false;

@@ -27,7 +27,11 @@ namespace {
 const int screenWidth = 800;
 const int screenHeight = 600;
 
-const int switches = 40;
+// A sanitized build compares no resident memory (residentMemoryIsMeaningful)
+// and every other figure exactly, so that one switch more than the settled
+// ones would show a growth there; its run has the sanitizers' checks of each
+// switch besides.
+const int switches = residentMemoryIsMeaningful ? 40 : 20;
 // The first creations load the GL driver and fill its caches, and the memory
 // the program holds rises for some eight of them; figures are compared from here on.
 const int settlingSwitches = 8;

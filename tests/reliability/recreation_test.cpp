@@ -19,7 +19,9 @@
 
 namespace {
 
-const int switches = 100;
+// A sanitized build compares no resident memory (residentMemoryIsMeaningful)
+// and every other figure exactly, so fewer switches show a growth there.
+const int switches = residentMemoryIsMeaningful ? 100 : 30;
 // Memory and descriptors are compared from here on: the first creations
 // load Mesa's drivers and fill its caches once for the process.
 const int settlingSwitches = 10;

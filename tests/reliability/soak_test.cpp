@@ -1,4 +1,4 @@
-// tests/reliability/soak_test.cpp -- 100,000 frames of the whole program: memory, descriptors and GL names stay put, the spin keeps its step
+// tests/reliability/soak_test.cpp -- 20,000 frames of the whole program: memory, descriptors and GL names stay put, the spin keeps its step
 #include "tests/support/process_usage.h"
 #include "tests/reliability/scripted_program.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-const long soakFrames = 100000;
+const long soakFrames = 20000;
 // The window is granted a small client area: software GL's cost grows with
 // the pixels, while growth in memory, descriptors, lists and textures, and the
 // spin, show on a small picture as on a large one. The frame-rate text and
@@ -25,8 +25,9 @@ const long soakFrames = 100000;
 const int soakClientWidth = 64;
 const int soakClientHeight = 48;
 // The first frames do one-time work (Mesa compiles its shader variants,
-// allocators take their pools); the soak is measured from here on.
-const long settlingFrames = 2000;
+// allocators take their pools); the soak is measured from here on. The
+// settled angle comes back halfway through the soak's last turn.
+const long settlingFrames = 2900;
 const int steadyFrameRate = 60;
 
 // One frame's spin, and how far a measured step may be from it: the angle
@@ -38,6 +39,10 @@ const long framesPerTurn = 1800;
 // Resident memory may wobble by what allocators keep in hand; anything the
 // frame loop held on to per frame would be far above this over the soak.
 const long residentGrowthAllowanceKilobytes = 2048;
+// The heap in use, counted by the byte, moves by a few dozen bytes once the
+// soak has settled (Mesa's blocks, the journal's lines); a block kept per
+// frame, 32 bytes at the least, would add over half a megabyte.
+const long heapGrowthAllowanceBytes = 16 * 1024;
 
 // Pictures of the same view at the same spin angle agree within this, but
 // for a few pixels on the cubes' outlines, which move by a hundredth of a
@@ -80,6 +85,7 @@ int CountDifferingPixels(const Pixels& a, const Pixels& b, int tolerance) {
 
 struct Snapshot {
     long residentKilobytes = -1;
+    long heapBytes = -1;
     int descriptors = -1;
     GLNamesInUse names = {-1, -1};
     float spin = 0;
@@ -88,13 +94,14 @@ struct Snapshot {
 Snapshot TakeSnapshot(void) {
     Snapshot snapshot;
     snapshot.residentKilobytes = ResidentKilobytes();
+    snapshot.heapBytes = HeapBytesInUse();
     snapshot.descriptors = OpenDescriptorCount();
     snapshot.names = CountGLNames();
     snapshot.spin = spinAngle;
     return snapshot;
 }
 
-TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
+TEST(Soak, TwentyThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
     // Mesa's software rasterizer hands each frame to a thread per core; on so
     // small a picture the hand-offs cost more than the drawing, so it draws in
     // this thread. Read when the first context is made, which is below.
@@ -165,16 +172,19 @@ TEST(Soak, AHundredThousandFramesHoldNothingMoreAndSpinAsAtTheStart) {
               << sameAngleDifference << " pixels (allowed " << outlineAllowance << "), " << framesToAVisibleTurn
               << " frames later in " << turnedDifference << "\n";
     std::cout << "after " << settlingFrames << " frames: " << settled.residentKilobytes << " kB resident, "
-              << settled.descriptors << " descriptors, " << settled.names.lists << " display lists, "
-              << settled.names.textures << " textures\n"
-              << "after " << soakFrames << " frames: " << last.residentKilobytes << " kB resident, " << last.descriptors
-              << " descriptors, " << last.names.lists << " display lists, " << last.names.textures << " textures\n";
+              << settled.heapBytes << " bytes of heap, " << settled.descriptors << " descriptors, "
+              << settled.names.lists << " display lists, " << settled.names.textures << " textures\n"
+              << "after " << soakFrames << " frames: " << last.residentKilobytes << " kB resident, " << last.heapBytes
+              << " bytes of heap, " << last.descriptors << " descriptors, " << last.names.lists << " display lists, "
+              << last.names.textures << " textures\n";
 
     ASSERT_GT(settled.residentKilobytes, 0);
     ASSERT_GT(last.residentKilobytes, 0);
     if (residentMemoryIsMeaningful) {
         EXPECT_LE(last.residentKilobytes - settled.residentKilobytes, residentGrowthAllowanceKilobytes);
     }
+    ASSERT_GT(settled.heapBytes, 0);
+    EXPECT_LE(last.heapBytes - settled.heapBytes, heapGrowthAllowanceBytes);
     EXPECT_EQ(last.descriptors, settled.descriptors);
     // The context holds the cube list, the 256 glyph lists and the two textures, and no frame adds any.
     EXPECT_EQ(settled.names.lists, 257);

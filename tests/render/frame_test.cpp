@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKARIN_SANITIZED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -453,7 +453,7 @@ std::vector<std::array<double, 3>> FirstPolygonOfFrame() {
 // test checks the same start-up and frames for leaks, so what this test's
 // context allocates is left out of the leak check.
 class FrameFeedbackTest : public FrameTest {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKARIN_SANITIZED)
     __lsan::ScopedDisabler bufferMesaKeeps;
 #endif
 };

@@ -6,9 +6,13 @@
 namespace {
 
 // Text is drawn dark grey on a light grey box; antialiased edges are lighter,
-// so only the glyphs' cores count.
+// so only the glyphs' cores count for a text's bounds.
 const int darkCeiling = 110;
 const int greySpread = 40;
+// A line's rows hang together by its ink, the antialiased edges included: a
+// font may join a mark to its letter (the tail of a "y", an accent) only
+// through pixels lighter than the cores, and that row still belongs to the line.
+const int inkCeiling = 160;
 // Columns without text between a caption and its close button, and between an
 // icon and its text, at the least; words are closer.
 const int partGap = 10;
@@ -19,7 +23,12 @@ const int iconContrast = 16;
 
 int Spread(Rgb pixel) { return std::max({pixel.r, pixel.g, pixel.b}) - std::min({pixel.r, pixel.g, pixel.b}); }
 
-bool IsDarkGrey(Rgb pixel) { return std::max({pixel.r, pixel.g, pixel.b}) < darkCeiling && Spread(pixel) < greySpread; }
+bool IsGreyBelow(Rgb pixel, int ceiling) {
+    return std::max({pixel.r, pixel.g, pixel.b}) < ceiling && Spread(pixel) < greySpread;
+}
+
+bool IsDarkGrey(Rgb pixel) { return IsGreyBelow(pixel, darkCeiling); }
+bool IsInk(Rgb pixel) { return IsGreyBelow(pixel, inkCeiling); }
 
 void Grow(PixelArea* bounds, int x, int y) {
     if (bounds->count == 0) {
@@ -39,13 +48,13 @@ std::vector<PixelArea> TextLines(const Image& image, const PixelArea& area) {
     std::vector<PixelArea> lines;
     PixelArea line;
     for (int y = area.top; y < area.bottom; ++y) {
-        bool rowHasText = false;
-        for (int x = area.left; x < area.right; ++x)
-            if (IsDarkGrey(image.At(x, y))) {
-                Grow(&line, x, y);
-                rowHasText = true;
-            }
-        if (!rowHasText && !line.Empty()) {
+        bool rowHasInk = false;
+        for (int x = area.left; x < area.right; ++x) {
+            Rgb pixel = image.At(x, y);
+            if (IsDarkGrey(pixel)) Grow(&line, x, y);
+            rowHasInk = rowHasInk || IsInk(pixel);
+        }
+        if (!rowHasInk && !line.Empty()) {
             lines.push_back(line);
             line = PixelArea();
         }

@@ -32,8 +32,9 @@ BoxPicture ReadBox(const Image& box);
 extern const int minimumIconPixels;
 extern const double distinctIconDifference;
 
-// The lines of text in area, top to bottom: bands of rows holding dark grey
-// pixels, split where a row holds none; each with the bounds of its dark pixels.
+// The lines of text in area, top to bottom: bands of rows holding grey ink,
+// split where a row holds none (so a mark joined to its letter only by
+// antialiased pixels stays in its line); each with the bounds of its dark pixels.
 std::vector<PixelArea> TextLines(const Image& image, const PixelArea& area);
 // The parts of a line, left to right: its dark pixels split where more than
 // gap columns hold none (words stay together, a title and a close button do not).

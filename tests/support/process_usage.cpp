@@ -2,6 +2,15 @@
 #include "tests/support/process_usage.h"
 
 #include <dirent.h>
+#include <malloc.h>
+
+#include <cstddef>
+
+#if defined(VELKARIN_SANITIZED)
+// The sanitizer runtime's count of the bytes its allocator has handed out (GCC
+// ships no header of its allocator interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +25,15 @@ std::string ProcPath(pid_t pid, const char* entry) {
 }
 
 }  // namespace
+
+long HeapBytesInUse(void) {
+#if defined(VELKARIN_SANITIZED)
+    return long(__sanitizer_get_current_allocated_bytes());
+#else
+    struct mallinfo2 counts = mallinfo2();
+    return long(counts.uordblks + counts.hblkhd);
+#endif
+}
 
 long ResidentKilobytes(pid_t pid) {
     // The rollup counts the pages mapped now; status's VmRSS is the kernel's

@@ -7,6 +7,12 @@
 // in /proc/PID/status), in kilobytes; -1 when it cannot be read. pid 0 is this process.
 long ResidentKilobytes(pid_t pid = 0);
 
+// Bytes this process's allocator has handed out and not had back: glibc's
+// count of chunks in use (in every arena, mapped ones included), or in a
+// sanitized build the sanitizer allocator's (blocks in quarantine not counted).
+// Unlike resident memory it moves by the byte, with no page or pool in it.
+long HeapBytesInUse(void);
+
 // Open file descriptors of the process (entries of /proc/PID/fd); -1 when
 // they cannot be listed. For this process the descriptor used for the
 // listing itself is not counted.
@@ -17,10 +23,10 @@ int OpenDescriptorCount(pid_t pid = 0);
 double ProcessorSeconds(pid_t pid = 0);
 
 // Whether growth of resident memory tells of a leak in this build. A build with
-// AddressSanitizer (the tests and the program under test are built alike) keeps
+// AddressSanitizer (VELKARIN_SANITIZED, given to the tests' own code) keeps
 // freed blocks in quarantine, so resident memory grows with any allocation at
 // all; LeakSanitizer checks that build instead.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKARIN_SANITIZED)
 const bool residentMemoryIsMeaningful = false;
 #else
 const bool residentMemoryIsMeaningful = true;

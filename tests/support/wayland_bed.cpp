@@ -155,8 +155,11 @@ std::string ReadFile(const std::string& path) {
 
 std::string LastLines(const std::string& text, int count) {
     size_t start = text.size();
-    for (int line = 0; line <= count && start > 0; ++line) start = text.rfind('\n', start - 1);
-    return start == std::string::npos ? text : text.substr(start + 1);
+    for (int line = 0; line <= count; ++line) {
+        // A text of fewer lines is all of it (one that the namespace's unshare refused is one line).
+        if (start == 0 || (start = text.rfind('\n', start - 1)) == std::string::npos) return text;
+    }
+    return text.substr(start + 1);
 }
 
 // Weston's output window: the one viewable child of the outer root.

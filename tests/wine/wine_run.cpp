@@ -6,10 +6,12 @@
 
 #include <iconv.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -22,10 +24,17 @@ const char wineDebugChannels[] = "WINEDEBUG=-all,trace+msgbox";
 const char wineDllOverrides[] = "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d";
 const char messageBoxTraceMark[] = "trace:msgbox:MSGBOX_OnInit L\"";
 
+const auto pollInterval = std::chrono::milliseconds(50);
+
+// The processes Wine starts itself take the same 64-bit loader.
 std::vector<std::string> WineEnvironment(const WineRun& run) {
-    return {"WINEPREFIX=" + run.prefix, wineDebugChannels,
-            wineDllOverrides,           "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
-            "LC_ALL=" + run.locale,     "DISPLAY=" + run.server.display};
+    return {"WINEPREFIX=" + run.prefix,
+            wineDebugChannels,
+            wineDllOverrides,
+            "WINELOADER=" WINE64_LOADER,
+            "LOCPATH=" WINE_TEMPLATE_DIR "/locale",
+            "LC_ALL=" + run.locale,
+            "DISPLAY=" + run.server.display};
 }
 
 // Appends one UTF-16 code unit (the Basic Multilingual Plane only) as UTF-8.
@@ -72,6 +81,9 @@ std::string DecodeTraceString(const std::string& text) {
 
 }  // namespace
 
+// Below the tests' own time limit, so that a hang is reported with what the screen shows.
+const double hangSeconds = 150;
+
 bool StartVelkarin(WineRun& run, const std::string& name, int width, int height, bool withData, std::string* why) {
     run.folder = std::string(WINE_RUNS_DIR) + "/" + name;
     run.prefix = run.folder + "/prefix";
@@ -103,7 +115,7 @@ bool StartVelkarin(WineRun& run, const std::string& name, int width, int height,
         *why = "cannot open display " + run.server.display;
         return false;
     }
-    run.pid = StartChild({{"wine", "velkarin.exe"}, run.folder, WineEnvironment(run), run.logPath, true});
+    run.pid = StartChild({{WINE64_LOADER, "velkarin.exe"}, run.folder, WineEnvironment(run), run.logPath, true});
     if (run.pid < 0) {
         *why = "cannot start wine";
         return false;
@@ -116,6 +128,17 @@ int WaitVelkarin(WineRun& run, double seconds) {
     int code = WaitChild(run.pid, seconds);
     run.pid = -1;
     return code;
+}
+
+bool WaitWhileRunning(const WineRun& run, const std::function<bool()>& happened) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(hangSeconds);
+    for (;;) {
+        if (happened()) return true;
+        // What the program did just before it ended still counts.
+        if (!ChildRunning(run.pid)) return happened();
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
 }
 
 void EndRun(WineRun& run, bool keepFolder) {

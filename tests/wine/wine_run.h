@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ bool StartVelkarin(WineRun& run, const std::string& name, int width, int height,
 // Waits up to seconds for the program to end; its exit code, or -1 when it
 // did not end in time (it is killed then).
 int WaitVelkarin(WineRun& run, double seconds);
+
+// Polls until happened() holds (true), or until the program has ended or has
+// gone on for hangSeconds without it (false, the program taken to hang). A step
+// of Wine's (its start above all) takes under a second on an idle machine and
+// many times that on a loaded one, so the wait follows the program, not a clock.
+bool WaitWhileRunning(const WineRun& run, const std::function<bool()>& happened);
+extern const double hangSeconds;
 
 // Ends whatever of the run still lives (program, wineserver, X server) and
 // removes the run's prefix. The folder is kept when keepFolder is true.

@@ -16,9 +16,9 @@
 
 namespace {
 
-// How long Wine may take for each step, the first box included: starting a
-// process in a fresh prefix copy, with its wineserver and explorer, takes a
-// few seconds.
+// How long the Linux build, which is only compared with, may take for each
+// step, and how long a program may take to end once told to. The Wine run's
+// steps are waited for as long as it runs (WaitWhileRunning).
 const double stepSeconds = 30;
 const double endSeconds = 30;
 
@@ -53,30 +53,18 @@ const KeySym sdlNoKey = XK_n;
 const Rgb fogGrey = {128, 128, 128};
 const int fogTolerance = 8;
 
-// Waits until the window titled windowTitle shows fog grey in the lower
-// corners of its drawing area, that is until frames are being presented;
-// fills *client with that area. False, with the reason in *why, on timeout.
-bool WaitForPresentedScene(Display* screen, ScreenWindow* client, std::string* why) {
+// Whether the window titled windowTitle shows fog grey in the lower corners
+// of its drawing area, that is whether frames are being presented; fills
+// *client with that area and *corner with its lower left corner's colour.
+bool SceneIsPresented(Display* screen, ScreenWindow* client, Rgb* corner) {
     ScreenWindow window;
-    if (!WaitForWindow(screen, windowTitle, stepSeconds, &window)) {
-        *why = std::string("no window \"") + windowTitle + "\"; on screen: " + DescribeWindows(screen);
-        return false;
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(stepSeconds);
-    for (;;) {
-        *client = ClientArea(screen, window);
-        int w = client->width, h = client->height;
-        Image area = TakeScreenshot(screen, client->x, client->y, w, h);
-        if (w > 20 && h > 20 && Near(Mean(area, 0, h - 10, 10, h), fogGrey, fogTolerance) &&
-            Near(Mean(area, w - 10, h - 10, w, h), fogGrey, fogTolerance))
-            return true;
-        if (std::chrono::steady_clock::now() > deadline) {
-            *why = std::string("no scene in \"") + windowTitle + "\"; lower left corner " +
-                   ToString(Mean(area, 0, h - 10, 10, h));
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    if (!FindWindow(screen, windowTitle, &window)) return false;
+    *client = ClientArea(screen, window);
+    int w = client->width, h = client->height;
+    if (w <= 20 || h <= 20) return false;
+    Image area = TakeScreenshot(screen, client->x, client->y, w, h);
+    *corner = Mean(area, 0, h - 10, 10, h);
+    return Near(*corner, fogGrey, fogTolerance) && Near(Mean(area, w - 10, h - 10, w, h), fogGrey, fogTolerance);
 }
 
 class WineProgram : public ::testing::Test {
@@ -92,26 +80,31 @@ protected:
 
     void TearDown() override { EndRun(run, HasFailure()); }
 
-    // Waits for the box captioned caption, checks that its text is the latest
-    // one the program showed, and answers it with key.
+    // Waits for the program's next box, captioned caption, checks that its
+    // text is text, and answers it with key. Wine's trace names a box as it
+    // opens; its window follows.
     void Answer(const std::string& caption, const std::string& text, KeySym key) {
+        size_t opened = ++boxesOpened;
+        ASSERT_TRUE(WaitWhileRunning(run, [&] { return MessageBoxTexts(run).size() >= opened; }))
+            << "the program " << (ChildRunning(run.pid) ? "hangs" : "ended") << " before its box \"" << caption
+            << "\"; on screen: " << DescribeWindows(run.screen) << "; Wine's log: " << run.logPath;
         ScreenWindow box;
-        ASSERT_TRUE(WaitForWindow(run.screen, caption, stepSeconds, &box))
+        ASSERT_TRUE(WaitWhileRunning(run, [&] { return FindWindow(run.screen, caption, &box); }))
             << "no box \"" << caption << "\"; on screen: " << DescribeWindows(run.screen);
-        std::vector<std::string> texts = MessageBoxTexts(run);
-        ASSERT_FALSE(texts.empty()) << "the box \"" << caption << "\" left no text in " << run.logPath;
-        EXPECT_EQ(texts.back(), FromWindows1250(text)) << "in the box \"" << caption << "\"";
+        EXPECT_EQ(MessageBoxTexts(run)[opened - 1], FromWindows1250(text)) << "in the box \"" << caption << "\"";
         TapKey(run.screen, key);
-        ASSERT_TRUE(WaitForWindowGone(run.screen, caption, stepSeconds))
+        ASSERT_TRUE(WaitWhileRunning(run, [&] { return !FindWindow(run.screen, caption, nullptr); }))
             << "\"" << caption << "\" stays after " << XKeysymToString(key);
     }
 
     // The program's drawing area once frames are presented.
     ScreenWindow WaitForScene() {
         ScreenWindow client;
-        std::string why;
-        if (!WaitForPresentedScene(run.screen, &client, &why))
-            ADD_FAILURE() << why << ", see " << SaveShot(run, TakeScreenshot(run.screen), "no-scene");
+        Rgb corner;
+        if (!WaitWhileRunning(run, [&] { return SceneIsPresented(run.screen, &client, &corner); }))
+            ADD_FAILURE() << "no scene in \"" << windowTitle << "\"; lower left corner " << ToString(corner)
+                          << "; on screen: " << DescribeWindows(run.screen) << ", see "
+                          << SaveShot(run, TakeScreenshot(run.screen), "no-scene");
         return client;
     }
 
@@ -123,6 +116,7 @@ protected:
     }
 
     WineRun run;
+    size_t boxesOpened = 0;
 };
 
 // What a screenshot of the scene shows that stays put from frame to frame and
@@ -211,8 +205,17 @@ Image LinuxScene(int width, int height, std::string* why) {
         *why = std::string("the Linux build's \"") + startCaption +
                "\" did not appear or take its answer; on screen: " + DescribeWindows(screen);
     } else {
-        if (WaitForPresentedScene(screen, &client, why))
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(stepSeconds);
+        Rgb corner;
+        bool presented = false;
+        while (!(presented = SceneIsPresented(screen, &client, &corner)) && ChildRunning(program) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (presented)
             scene = TakeScreenshot(screen, client.x, client.y, client.width, client.height);
+        else
+            *why = std::string("no scene in the Linux build's \"") + windowTitle + "\"; lower left corner " +
+                   ToString(corner);
         TapKey(screen, XK_Escape);
     }
     if (program > 0 && WaitChild(program, endSeconds) != 0 && why->empty()) *why = "the Linux build did not end with 0";
@@ -225,8 +228,8 @@ Image LinuxScene(int width, int height, std::string* why) {
 // screen larger than the window, so that Wine's frame does not squeeze the
 // 800 x 600 drawing area.
 TEST_F(WineProgram, AnsweredNoTheWindowShowsTheSceneOfTheLinuxBuild) {
-    Start(largeWidth, largeHeight, true);
-    Answer(startCaption, startQuestion, noKey);
+    ASSERT_NO_FATAL_FAILURE(Start(largeWidth, largeHeight, true));
+    ASSERT_NO_FATAL_FAILURE(Answer(startCaption, startQuestion, noKey));
     ScreenWindow client = WaitForScene();
     ASSERT_EQ(FindWindows(run.screen, windowTitle).size(), 1u);
     ASSERT_EQ(client.width, modeWidth);
@@ -268,8 +271,8 @@ TEST_F(WineProgram, AnsweredNoTheWindowShowsTheSceneOfTheLinuxBuild) {
 }
 
 TEST_F(WineProgram, AnsweredYesOnA800x600ScreenThePopupCoversTheScreen) {
-    Start(modeWidth, modeHeight, true);
-    Answer(startCaption, startQuestion, yesKey);
+    ASSERT_NO_FATAL_FAILURE(Start(modeWidth, modeHeight, true));
+    ASSERT_NO_FATAL_FAILURE(Answer(startCaption, startQuestion, yesKey));
     ScreenWindow client = WaitForScene();
 
     std::vector<ScreenWindow> windows = FindWindows(run.screen, windowTitle);
@@ -304,11 +307,11 @@ void PrintTo(const FallbackCase& answer, std::ostream* out) { *out << answer.nam
 class WineModeFailure : public WineProgram, public ::testing::WithParamInterface<FallbackCase> {};
 
 TEST_P(WineModeFailure, OnA1024x768ScreenTheModeFailureIsExplainedAndAsked) {
-    Start(largeWidth, largeHeight, true);
-    Answer(startCaption, startQuestion, yesKey);
-    Answer(modeFailureCaption, badModeText, okKey);
+    ASSERT_NO_FATAL_FAILURE(Start(largeWidth, largeHeight, true));
+    ASSERT_NO_FATAL_FAILURE(Answer(startCaption, startQuestion, yesKey));
+    ASSERT_NO_FATAL_FAILURE(Answer(modeFailureCaption, badModeText, okKey));
     if (GetParam().continueInWindow) {
-        Answer(fallbackCaption, fallbackQuestion, yesKey);
+        ASSERT_NO_FATAL_FAILURE(Answer(fallbackCaption, fallbackQuestion, yesKey));
         ScreenWindow client = WaitForScene();
         std::vector<ScreenWindow> windows = FindWindows(run.screen, windowTitle);
         ASSERT_EQ(windows.size(), 1u);
@@ -321,8 +324,8 @@ TEST_P(WineModeFailure, OnA1024x768ScreenTheModeFailureIsExplainedAndAsked) {
         EXPECT_EQ(client.height, modeHeight);
         QuitWithEscape();
     } else {
-        Answer(fallbackCaption, fallbackQuestion, noKey);
-        Answer(errorCaption, closingText, okKey);
+        ASSERT_NO_FATAL_FAILURE(Answer(fallbackCaption, fallbackQuestion, noKey));
+        ASSERT_NO_FATAL_FAILURE(Answer(errorCaption, closingText, okKey));
         EXPECT_EQ(WaitVelkarin(run, endSeconds), 0);
         EXPECT_TRUE(FindWindows(run.screen, windowTitle).empty());
     }
@@ -340,11 +343,11 @@ class WineWithoutData : public WineProgram, public ::testing::WithParamInterface
 
 TEST_P(WineWithoutData, BothPicturesAreReportedThenTheStartFails) {
     run.locale = GetParam();
-    Start(largeWidth, largeHeight, false);
-    Answer(startCaption, startQuestion, noKey);
-    Answer("data/font.bmp", pictureFailureText, okKey);
-    Answer("data/textura.bmp", pictureFailureText, okKey);
-    Answer(errorCaption, initFailureText, okKey);
+    ASSERT_NO_FATAL_FAILURE(Start(largeWidth, largeHeight, false));
+    ASSERT_NO_FATAL_FAILURE(Answer(startCaption, startQuestion, noKey));
+    ASSERT_NO_FATAL_FAILURE(Answer("data/font.bmp", pictureFailureText, okKey));
+    ASSERT_NO_FATAL_FAILURE(Answer("data/textura.bmp", pictureFailureText, okKey));
+    ASSERT_NO_FATAL_FAILURE(Answer(errorCaption, initFailureText, okKey));
     EXPECT_EQ(WaitVelkarin(run, endSeconds), 0);
 
     // Exactly these boxes, in this order, and no other.
