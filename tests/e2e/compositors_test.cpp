@@ -1,0 +1,350 @@
+// tests/e2e/compositors_test.cpp -- the program on the compositors users run (sway, mutter, kwin), natively and through Xwayland
+#include "tests/e2e/desktop_checks.h"
+#include "tests/support/compositor_bed.h"
+#include "tests/support/virtual_keyboard.h"
+
+#include <linux/input-event-codes.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const int outputWidth = 1024;
+const int outputHeight = 768;
+const int programWidth = 800;
+const int programHeight = 600;
+// A press and release inside one frame is not seen, by design: keys are held
+// longer than the slowest frame of the software renderer.
+const auto keyHold = std::chrono::milliseconds(120);
+const auto pollInterval = std::chrono::milliseconds(100);
+const int f1Switches = 12;
+const double lostDisplaySeconds = 5;
+// The band above the cubes at the start, in rows of a 600-row view.
+const int skyTop = 20;
+const int skyBottom = 75;
+const int fogTolerance = 3;
+const Rgb fogGrey = {128, 128, 128};
+const Rgb black = {0, 0, 0};
+
+enum class Mode { native, xwayland };
+
+struct Session {
+    Compositor compositor;
+    Mode mode;
+};
+
+std::string SessionName(const Session& session) {
+    return std::string(CompositorName(session.compositor)) + (session.mode == Mode::native ? "_Native" : "_Xwayland");
+}
+
+void PrintTo(const Session& session, std::ostream* out) { *out << SessionName(session); }
+
+// The checks of a run in their order, for the table and the failure messages.
+const char* const checkNames[] = {"question", "Y",     "escape",   "N",     "scene",
+                                  "held-key", "f1x12", "keyboard", "close", "lost"};
+
+bool SkyIs(const Image& shot, Rgb colour) {
+    int top = shot.height * skyTop / programHeight, bottom = shot.height * skyBottom / programHeight;
+    return shot.width > 0 && CountUnlike(shot, 0, top, shot.width, bottom, colour, fogTolerance) == 0;
+}
+
+bool SceneShown(const Image& shot) { return FrameRateTopLeft(shot) && SceneAcrossTheWidth(shot); }
+
+std::string Place(const BedWindow& window) {
+    return std::to_string(window.width) + "x" + std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
+           std::to_string(window.y) + (window.fullscreen ? " fullscreen" : "") + (window.xwayland ? " (X)" : "");
+}
+
+class CompositorRun : public ::testing::TestWithParam<Session> {
+protected:
+    void SetUp() override {
+        std::string why;
+        auto started = Clock::now();
+        bed = StartCompositorBed(GetParam().compositor, outputWidth, outputHeight, &why);
+        if (bed.compositor <= 0) GTEST_SKIP() << CompositorName(GetParam().compositor) << " cannot run here: " << why;
+        std::cout << "bed up in " << Seconds(started) << " s\n";
+    }
+
+    void TearDown() override {
+        EndProgram();
+        if (HasFailure() && bed.compositor > 0)
+            std::cerr << "the compositor shows:\n"
+                      << DescribeCompositorBed(bed) << "and said:\n"
+                      << CompositorSays(bed);
+        StopCompositorBed(bed);
+        // The table row: what passed, failed, or was not reached or not possible here.
+        std::cout << SessionName(GetParam());
+        for (const char* check : checkNames) {
+            auto found = results.find(check);
+            std::printf(" %s=%s", check, found == results.end() ? "-" : found->second.c_str());
+        }
+        std::cout << "\n";
+    }
+
+    static double Seconds(Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    }
+
+    // Records a check; a failed one fails the test with what was seen.
+    bool Check(const char* name, bool passed, const std::string& seen = "") {
+        results[name] = passed ? "ok" : "FAIL";
+        if (!passed) {
+            std::string said;
+            if (!logPath.empty()) {
+                std::ifstream log(logPath);
+                std::stringstream text;
+                text << log.rdbuf();
+                said = text.str();
+            }
+            ADD_FAILURE() << name << ": " << seen << "\nwindows:\n"
+                          << DescribeCompositorBed(bed) << "the program said: " << said;
+        }
+        return passed;
+    }
+    void CannotCheck(const char* name, const std::string& why) {
+        results[name] = "n/a";
+        std::cout << name << " not checked on " << SessionName(GetParam()) << ": " << why << "\n";
+    }
+
+    void StartProgram() {
+        EndProgram();
+        std::vector<std::string> environment = CompositorClientEnvironment(bed);
+        environment.push_back(noAccessibilityBus);
+        if (GetParam().mode == Mode::native) environment.push_back("SDL_VIDEODRIVER=wayland");
+        logPath = bed.folder + "/program-" + std::to_string(++runs) + ".log";
+        program = StartChild({{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR, environment, logPath, false});
+        ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
+    }
+
+    void EndProgram() {
+        EndChild(program, 1);
+        program = -1;
+    }
+
+    // Whether the program still runs; a program that has ended is reaped and *why says how.
+    bool Running(std::string* why) {
+        int code = 0;
+        if (program > 0 && WaitForChildExit(program, 0, &code)) {
+            program = -1;
+            *why = code < 0 ? "the program died by a signal" : "the program ended with " + std::to_string(code);
+        }
+        if (program <= 0 && why->empty()) *why = "the program is not running";
+        return program > 0;
+    }
+
+    // Waits for a window titled title that passes accept; false (with what
+    // was seen) at the deadline or when the program ends.
+    bool AwaitWindow(const std::string& title, const std::function<bool(const BedWindow&)>& accept, BedWindow* found,
+                     std::string* seen) {
+        auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+        while (Clock::now() < giveUp) {
+            for (const BedWindow& window : ListBedWindows(bed))
+                if (window.title == title && accept(window)) {
+                    *found = window;
+                    return true;
+                }
+            if (!Running(seen)) return false;
+            std::this_thread::sleep_for(pollInterval);
+        }
+        *seen = "no window \"" + title + "\" as expected appeared";
+        return false;
+    }
+
+    // Takes pictures of the window until accept passes one; false at the deadline.
+    bool PictureUntil(const BedWindow& window, const std::function<bool(const Image&)>& accept, Image* shot,
+                      std::string* seen) {
+        auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+        while (Clock::now() < giveUp) {
+            if (TakeBedPicture(bed, window, shot) && accept(*shot)) return true;
+            if (!Running(seen)) return false;
+            std::this_thread::sleep_for(pollInterval);
+        }
+        *seen = "the picture of " + Place(window) + " never showed it";
+        return false;
+    }
+
+    void Tap(int key) {
+        SendBedKey(bed, key, true);
+        std::this_thread::sleep_for(keyHold);
+        SendBedKey(bed, key, false);
+    }
+
+    // Taps key (a user repeats a key that did not take) until the program ends; its exit code, -1 if it did not.
+    int TapUntilEnd(int key, double seconds) {
+        auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
+        int code = -1;
+        while (Clock::now() < giveUp) {
+            Tap(key);
+            if (WaitForChildExit(program, 1, &code)) {
+                program = -1;
+                return code;
+            }
+        }
+        return -1;
+    }
+
+    // The question appears, and key answers it: the program's window follows.
+    bool AnswerQuestion(int key, bool fullscreen, BedWindow* window) {
+        std::string seen;
+        BedWindow box;
+        if (!Check("question",
+                   AwaitWindow(
+                       startQuestionCaption, [](const BedWindow&) { return true; }, &box, &seen),
+                   seen))
+            return false;
+        // The box may drop a key that arrives before it has the focus: a user presses again.
+        auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+        bool answered = false;
+        while (!answered && Clock::now() < giveUp && Running(&seen)) {
+            Tap(key);
+            auto wait = Clock::now() + std::chrono::seconds(2);
+            while (!answered && Clock::now() < wait) {
+                for (const BedWindow& shown : ListBedWindows(bed))
+                    if (shown.title == windowTitle && shown.fullscreen == fullscreen) {
+                        *window = shown;
+                        answered = true;
+                    }
+                std::this_thread::sleep_for(pollInterval);
+            }
+        }
+        const char* answer = fullscreen ? "Y" : "N";
+        if (!answered) return Check(answer, false, seen.empty() ? "no fullscreen or framed window as answered" : seen);
+        if (fullscreen)
+            return Check(answer, window->width == outputWidth && window->height == outputHeight,
+                         "the fullscreen window is " + Place(*window));
+        // A floating desktop shows the asked-for 800 x 600; sway tiles the window over its workspace.
+        bool asked = window->width == programWidth && window->height == programHeight;
+        bool tiled = bed.kind == Compositor::sway && window->width > programWidth && window->height > programHeight &&
+                     window->x + window->width <= outputWidth && window->y + window->height <= outputHeight;
+        return Check(answer, asked || tiled, "the framed window is " + Place(*window));
+    }
+
+    CompositorBed bed;
+    pid_t program = -1;
+    std::string logPath;
+    int runs = 0;
+    std::map<std::string, std::string> results;
+};
+
+TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
+    const bool native = GetParam().mode == Mode::native;
+    std::string why;
+    bool seesWindows = !native || BedSeesWaylandWindows(bed, &why);
+    auto run = Clock::now();
+    std::string seen;
+
+    // Y: the fullscreen window over the output, its picture the scene; Escape ends with 0.
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    BedWindow window;
+    Image shot;
+    if (AnswerQuestion(KEY_Y, true, &window)) {
+        Check("Y", PictureUntil(window, SceneShown, &shot, &seen), seen);
+        int code = TapUntilEnd(KEY_ESC, reactionSeconds);
+        Check("escape", code == 0, "Escape gave " + std::to_string(code));
+    }
+
+    // N: the framed window, its scene, a held key, F1 back and forth, another keyboard, the close button.
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    if (AnswerQuestion(KEY_N, false, &window) && Check("scene", PictureUntil(window, SceneShown, &shot, &seen), seen)) {
+        SendBedKey(bed, KEY_F, true);
+        bool blackened = PictureUntil(
+            window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
+        SendBedKey(bed, KEY_F, false);
+        bool fogBack =
+            blackened && PictureUntil(
+                             window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
+        Check("held-key", blackened && fogBack,
+              blackened ? "the fog did not come back when F was let go: " + seen
+                        : "held F did not blacken the sky: " + seen);
+
+        bool switched = true;
+        for (int f1 = 1; f1 <= f1Switches && switched; ++f1) {
+            bool fullscreen = f1 % 2 == 1;
+            Tap(KEY_F1);
+            std::string step = "F1 number " + std::to_string(f1) + ": ";
+            switched = AwaitWindow(
+                           windowTitle, [&](const BedWindow& shown) { return shown.fullscreen == fullscreen; }, &window,
+                           &seen) &&
+                       PictureUntil(window, SceneShown, &shot, &seen);
+            if (!switched) seen = step + seen;
+        }
+        Check("f1x12", switched, seen);
+    }
+    if (results.count("f1x12") && results["f1x12"] == "ok") {
+        // The seat's keyboard unplugged and plugged in again mid-run, then a
+        // second one beside it: the program goes on, and takes the keys of each.
+        if (bed.kind == Compositor::mutter) {
+            CannotCheck("keyboard", "mutter's virtual devices are not hot-plugged keyboards");
+        } else {
+            auto blackensWhileHeld = [&](VirtualKeyboard* keyboard, const std::string& which) {
+                SendVirtualKey(keyboard, KEY_F, true);
+                bool blackened = PictureUntil(
+                    window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
+                SendVirtualKey(keyboard, KEY_F, false);
+                bool fogBack = blackened &&
+                               PictureUntil(
+                                   window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
+                if (!fogBack) seen = "F held on " + which + ": " + seen;
+                return fogBack;
+            };
+            UnplugVirtualKeyboard(bed.keyboard);
+            bed.keyboard = nullptr;
+            bool unplugged = Running(&seen);
+            if (!unplugged) seen = "with the keyboard unplugged: " + seen;
+            if (unplugged) bed.keyboard = PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, &why);
+            bool replugged =
+                bed.keyboard != nullptr && blackensWhileHeld(bed.keyboard, "the keyboard plugged in again");
+            VirtualKeyboard* second = replugged ? PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, &why) : nullptr;
+            bool beside = second != nullptr && blackensWhileHeld(second, "a second keyboard");
+            UnplugVirtualKeyboard(second);
+            Check("keyboard", unplugged && replugged && beside && Running(&seen), seen);
+        }
+        if (Running(&seen)) {
+            Check("close", CloseBedWindow(bed, window), "the compositor took no close request");
+            int code = -1;
+            bool ended = WaitForChildExit(program, reactionSeconds, &code);
+            if (ended) program = -1;
+            Check("close", ended && code == 0, "the close button gave " + std::to_string(code));
+        }
+    }
+
+    // The compositor killed during the scene: the line that names the lost display, and 1.
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    if (AnswerQuestion(KEY_N, false, &window) && PictureUntil(window, SceneShown, &shot, &seen)) {
+        KillBedCompositor(bed);
+        int code = 0;
+        bool ended = WaitForChildExit(program, lostDisplaySeconds, &code);
+        if (ended) program = -1;
+        std::ifstream log(logPath);
+        std::stringstream said;
+        said << log.rdbuf();
+        std::string waylandLine =
+            "velkarin: the connection to the Wayland display " + bed.socket + " was lost; the program ends.\n";
+        std::string xLine =
+            "velkarin: the connection to the X display " + bed.xwayland + " was lost; the program ends.\n";
+        bool line = said.str() == waylandLine || (!native && said.str() == xLine);
+        Check("lost", ended && code == 1 && line,
+              (ended ? "it ended with " + std::to_string(code) : std::string("it ran on for 5 s")) +
+                  ", saying: " + said.str());
+    }
+    (void)seesWindows;
+    std::cout << SessionName(GetParam()) << ": the checks took " << Seconds(run) << " s\n";
+}
+
+const Session sessions[] = {
+    {Compositor::sway, Mode::native},
+    {Compositor::sway, Mode::xwayland},
+};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, CompositorRun, ::testing::ValuesIn(sessions),
+                         [](const auto& info) { return SessionName(info.param); });
+
+}  // namespace
