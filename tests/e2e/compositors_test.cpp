@@ -97,17 +97,18 @@ protected:
     bool Check(const char* name, bool passed, const std::string& seen = "") {
         results[name] = passed ? "ok" : "FAIL";
         if (!passed) {
-            std::string said;
-            if (!logPath.empty()) {
-                std::ifstream log(logPath);
-                std::stringstream text;
-                text << log.rdbuf();
-                said = text.str();
-            }
             ADD_FAILURE() << name << ": " << seen << "\nwindows:\n"
-                          << DescribeCompositorBed(bed) << "the program said: " << said;
+                          << DescribeCompositorBed(bed) << "the program said: " << ProgramSaid();
         }
         return passed;
+    }
+    // What the program printed, without the protocol log of a watched client.
+    std::string ProgramSaid() const {
+        std::ifstream log(logPath);
+        std::string said, line;
+        while (std::getline(log, line))
+            if (line.empty() || line[0] != '[') said += line + "\n";
+        return said;
     }
     void CannotCheck(const char* name, const std::string& why) {
         results[name] = "n/a";
@@ -120,6 +121,11 @@ protected:
         environment.push_back(noAccessibilityBus);
         if (GetParam().mode == Mode::native) environment.push_back("SDL_VIDEODRIVER=wayland");
         logPath = bed.folder + "/program-" + std::to_string(++runs) + ".log";
+        // Mutter lists no Wayland windows: the bed reads them from the program's protocol log.
+        if (bed.kind == Compositor::mutter) {
+            environment.push_back("WAYLAND_DEBUG=client");
+            bed.watchedClientLog = logPath;
+        }
         program = StartChild({{VELKARIN_BINARY}, VELKARIN_SOURCE_DIR, environment, logPath, false});
         ASSERT_GT(program, 0) << "cannot start " << VELKARIN_BINARY;
     }
@@ -217,14 +223,21 @@ protected:
         }
         const char* answer = fullscreen ? "Y" : "N";
         if (!answered) return Check(answer, false, seen.empty() ? "no fullscreen or framed window as answered" : seen);
+        // Xwayland's fullscreen window may keep the asked-for mode's size,
+        // which the compositor scales over the output (mutter does so).
+        bool emulatedMode = window->xwayland && window->width == programWidth && window->height == programHeight &&
+                            window->x == 0 && window->y == 0;
         if (fullscreen)
-            return Check(answer, window->width == outputWidth && window->height == outputHeight,
-                         "the fullscreen window is " + Place(*window));
+            return Check(
+                answer,
+                emulatedMode || window->width == 0 || window->width == outputWidth && window->height == outputHeight,
+                "the fullscreen window is " + Place(*window));
         // A floating desktop shows the asked-for 800 x 600; sway tiles the window over its workspace.
         bool asked = window->width == programWidth && window->height == programHeight;
+        bool unknown = window->width == 0;  // a Wayland window mutter lists not
         bool tiled = bed.kind == Compositor::sway && window->width > programWidth && window->height > programHeight &&
                      window->x + window->width <= outputWidth && window->y + window->height <= outputHeight;
-        return Check(answer, asked || tiled, "the framed window is " + Place(*window));
+        return Check(answer, asked || tiled || unknown, "the framed window is " + Place(*window));
     }
 
     CompositorBed bed;
@@ -237,7 +250,8 @@ protected:
 TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
     const bool native = GetParam().mode == Mode::native;
     std::string why;
-    bool seesWindows = !native || BedSeesWaylandWindows(bed, &why);
+    // Pictures of the program's window: of a Wayland window only where the compositor gives them.
+    const bool pictures = !native || BedPicturesWaylandWindows(bed, &why);
     auto run = Clock::now();
     std::string seen;
 
@@ -246,34 +260,45 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
     BedWindow window;
     Image shot;
     if (AnswerQuestion(KEY_Y, true, &window)) {
-        Check("Y", PictureUntil(window, SceneShown, &shot, &seen), seen);
+        if (pictures) Check("Y", PictureUntil(window, SceneShown, &shot, &seen), seen);
         int code = TapUntilEnd(KEY_ESC, reactionSeconds);
         Check("escape", code == 0, "Escape gave " + std::to_string(code));
     }
 
     // N: the framed window, its scene, a held key, F1 back and forth, another keyboard, the close button.
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    if (AnswerQuestion(KEY_N, false, &window) && Check("scene", PictureUntil(window, SceneShown, &shot, &seen), seen)) {
-        SendBedKey(bed, KEY_F, true);
-        bool blackened = PictureUntil(
-            window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
-        SendBedKey(bed, KEY_F, false);
-        bool fogBack =
-            blackened && PictureUntil(
-                             window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
-        Check("held-key", blackened && fogBack,
-              blackened ? "the fog did not come back when F was let go: " + seen
-                        : "held F did not blacken the sky: " + seen);
+    bool framed = AnswerQuestion(KEY_N, false, &window);
+    if (framed && !pictures) {
+        CannotCheck("scene", why);
+        CannotCheck("held-key", why);
+    }
+    if (framed && (!pictures || Check("scene", PictureUntil(window, SceneShown, &shot, &seen), seen))) {
+        if (pictures) {
+            SendBedKey(bed, KEY_F, true);
+            bool blackened = PictureUntil(
+                window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
+            SendBedKey(bed, KEY_F, false);
+            bool fogBack =
+                blackened && PictureUntil(
+                                 window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
+            Check("held-key", blackened && fogBack,
+                  blackened ? "the fog did not come back when F was let go: " + seen
+                            : "held F did not blacken the sky: " + seen);
+        }
 
         bool switched = true;
         for (int f1 = 1; f1 <= f1Switches && switched; ++f1) {
             bool fullscreen = f1 % 2 == 1;
+            // F1 replaces the window: the one to come is another.
+            std::string replaced = window.id;
             Tap(KEY_F1);
             std::string step = "F1 number " + std::to_string(f1) + ": ";
-            switched = AwaitWindow(
-                           windowTitle, [&](const BedWindow& shown) { return shown.fullscreen == fullscreen; }, &window,
-                           &seen) &&
-                       PictureUntil(window, SceneShown, &shot, &seen);
+            switched =
+                AwaitWindow(
+                    windowTitle,
+                    [&](const BedWindow& shown) { return shown.fullscreen == fullscreen && shown.id != replaced; },
+                    &window, &seen) &&
+                (!pictures || PictureUntil(window, SceneShown, &shot, &seen));
             if (!switched) seen = step + seen;
         }
         Check("f1x12", switched, seen);
@@ -281,30 +306,30 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
     if (results.count("f1x12") && results["f1x12"] == "ok") {
         // The seat's keyboard unplugged and plugged in again mid-run, then a
         // second one beside it: the program goes on, and takes the keys of each.
-        if (bed.kind == Compositor::mutter) {
-            CannotCheck("keyboard", "mutter's virtual devices are not hot-plugged keyboards");
+        if (!pictures) {
+            CannotCheck("keyboard", why);
         } else {
-            auto blackensWhileHeld = [&](VirtualKeyboard* keyboard, const std::string& which) {
-                SendVirtualKey(keyboard, KEY_F, true);
+            auto blackensWhileHeld = [&](const std::function<void(bool)>& press, const std::string& which) {
+                press(true);
                 bool blackened = PictureUntil(
                     window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
-                SendVirtualKey(keyboard, KEY_F, false);
+                press(false);
                 bool fogBack = blackened &&
                                PictureUntil(
                                    window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
                 if (!fogBack) seen = "F held on " + which + ": " + seen;
                 return fogBack;
             };
-            UnplugVirtualKeyboard(bed.keyboard);
-            bed.keyboard = nullptr;
+            UnplugBedKeyboard(bed);
             bool unplugged = Running(&seen);
             if (!unplugged) seen = "with the keyboard unplugged: " + seen;
-            if (unplugged) bed.keyboard = PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, &why);
             bool replugged =
-                bed.keyboard != nullptr && blackensWhileHeld(bed.keyboard, "the keyboard plugged in again");
-            VirtualKeyboard* second = replugged ? PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, &why) : nullptr;
-            bool beside = second != nullptr && blackensWhileHeld(second, "a second keyboard");
-            UnplugVirtualKeyboard(second);
+                unplugged && PlugBedKeyboard(bed, &seen) &&
+                blackensWhileHeld([&](bool down) { SendBedKey(bed, KEY_F, down); }, "the keyboard plugged in again");
+            ExtraKeyboard* second = replugged ? PlugExtraKeyboard(bed, &seen) : nullptr;
+            bool beside = second != nullptr &&
+                          blackensWhileHeld([&](bool down) { SendExtraKey(second, KEY_F, down); }, "a second keyboard");
+            UnplugExtraKeyboard(second);
             Check("keyboard", unplugged && replugged && beside && Running(&seen), seen);
         }
         if (Running(&seen)) {
@@ -318,30 +343,29 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
 
     // The compositor killed during the scene: the line that names the lost display, and 1.
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    if (AnswerQuestion(KEY_N, false, &window) && PictureUntil(window, SceneShown, &shot, &seen)) {
+    if (AnswerQuestion(KEY_N, false, &window) && (!pictures || PictureUntil(window, SceneShown, &shot, &seen))) {
         KillBedCompositor(bed);
         int code = 0;
         bool ended = WaitForChildExit(program, lostDisplaySeconds, &code);
         if (ended) program = -1;
-        std::ifstream log(logPath);
-        std::stringstream said;
-        said << log.rdbuf();
+        std::string said = ProgramSaid();
         std::string waylandLine =
             "velkarin: the connection to the Wayland display " + bed.socket + " was lost; the program ends.\n";
         std::string xLine =
             "velkarin: the connection to the X display " + bed.xwayland + " was lost; the program ends.\n";
-        bool line = said.str() == waylandLine || (!native && said.str() == xLine);
-        Check("lost", ended && code == 1 && line,
-              (ended ? "it ended with " + std::to_string(code) : std::string("it ran on for 5 s")) +
-                  ", saying: " + said.str());
+        bool line = said == waylandLine || (!native && said == xLine);
+        Check(
+            "lost", ended && code == 1 && line,
+            (ended ? "it ended with " + std::to_string(code) : std::string("it ran on for 5 s")) + ", saying: " + said);
     }
-    (void)seesWindows;
     std::cout << SessionName(GetParam()) << ": the checks took " << Seconds(run) << " s\n";
 }
 
 const Session sessions[] = {
     {Compositor::sway, Mode::native},
     {Compositor::sway, Mode::xwayland},
+    {Compositor::mutter, Mode::native},
+    {Compositor::mutter, Mode::xwayland},
 };
 
 INSTANTIATE_TEST_SUITE_P(Compositors, CompositorRun, ::testing::ValuesIn(sessions),

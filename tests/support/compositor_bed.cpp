@@ -2,11 +2,19 @@
 #include "tests/support/compositor_bed.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/remote_desktop.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/virtual_keyboard.h"
 #include "tests/support/xwayland_number.h"
+#include "tests/support/x_properties.h"
+#include "tests/support/x_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <linux/input-event-codes.h>
 
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +36,11 @@ const double stopGraceSeconds = 5;
 const double askSeconds = 5;
 const auto pollInterval = std::chrono::milliseconds(20);
 const int logLinesShown = 15;
+// More states than a window has at once.
+const long maximumStates = 32;
+// The highest display numbers wlroots' and mutter's Xwayland try.
+const int wlrootsHighestNumber = 32;
+const int mutterHighestNumber = 49;
 // Sway's user and group inside its user namespace: any but root.
 const int swayUser = 1000;
 
@@ -133,6 +146,112 @@ bool StartSway(CompositorBed& bed, std::string* why) {
     return bed.keyboard != nullptr;
 }
 
+bool StartBus(CompositorBed& bed, std::string* why) {
+    std::string path = bed.folder + "/bus";
+    ChildCommand command;
+    command.argv = {"dbus-daemon", "--config-file=/usr/share/dbus-1/session.conf", "--address=unix:path=" + path,
+                    "--nofork", "--nopidfile"};
+    command.logPath = bed.folder + "/bus.log";
+    bed.bus = StartChild(command);
+    auto deadline = DeadlineAfter(startSeconds);
+    while (bed.bus > 0 && !PathExists(path)) {
+        if (!ChildRunning(bed.bus) || Clock::now() > deadline) break;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    if (!PathExists(path)) {
+        *why = "the session bus did not start: " + ReadTextFile(bed.folder + "/bus.log");
+        return false;
+    }
+    bed.busAddress = "unix:path=" + path;
+    return true;
+}
+
+bool StartMutter(CompositorBed& bed, std::string* why) {
+    if (!StartBus(bed, why)) return false;
+    bed.socket = "velkarin-mutter-" + std::to_string(getpid());
+    // The headless backend is the one a real session's is made from (nested
+    // mutter dies on a pointer grab confined to a window).
+    ChildCommand command;
+    command.argv = PinnedXwaylandCommand(
+        bed.folder, bed.xwaylandNumber,
+        {"mutter", "--headless", "--wayland", "--virtual-monitor",
+         std::to_string(bed.width) + "x" + std::to_string(bed.height), "--wayland-display=" + bed.socket});
+    command.environment = {"XDG_RUNTIME_DIR=" + bed.runtimeFolder, "DBUS_SESSION_BUS_ADDRESS=" + bed.busAddress,
+                           "GSETTINGS_BACKEND=memory", "WAYLAND_DISPLAY=", "DISPLAY="};
+    command.logPath = bed.folder + "/compositor.log";
+    bed.compositor = StartChild(command);
+    if (bed.compositor < 0) {
+        *why = "cannot start mutter";
+        return false;
+    }
+    auto deadline = DeadlineAfter(startSeconds);
+    std::string input;
+    while (bed.remote == nullptr) {
+        if (!ChildRunning(bed.compositor) || Clock::now() > deadline) {
+            *why = "mutter did not come up (Wayland socket " +
+                   std::string(PathExists(bed.runtimeFolder + "/" + bed.socket) ? "there" : "missing") + ", Xwayland " +
+                   bed.xwayland + (PathExists(XSocketPath(bed.xwaylandNumber)) ? "" : " missing") + ", its cookie " +
+                   (bed.xauthority.empty() ? "missing" : "there") + ", RemoteDesktop: " + input + ")";
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+        if (bed.xauthority.empty()) {
+            std::string cookie = EntryStartingWith(bed.runtimeFolder, ".mutter-Xwaylandauth.");
+            if (!cookie.empty()) bed.xauthority = bed.runtimeFolder + "/" + cookie;
+        }
+        if (bed.xauthority.empty() || !PathExists(bed.runtimeFolder + "/" + bed.socket) ||
+            !PathExists(XSocketPath(bed.xwaylandNumber)))
+            continue;
+        bed.remote = StartRemoteDesktop(bed.busAddress, &input);
+    }
+    // Xlib reads the cookie's file name from the environment when it connects.
+    setenv("XAUTHORITY", bed.xauthority.c_str(), 1);
+    bed.screen = OpenScreen(bed.xwayland, startSeconds);
+    unsetenv("XAUTHORITY");
+    if (bed.screen == nullptr) *why = "cannot connect to mutter's Xwayland " + bed.xwayland;
+    return bed.screen != nullptr;
+}
+
+// The watched client's top-level windows from its protocol log: lines such as
+//   [12.345]  -> xdg_surface@20.get_toplevel(new id xdg_toplevel@21)
+//   [12.345]  -> xdg_toplevel@21.set_title("Velkarin")
+//   [12.345]  -> xdg_toplevel@21.set_fullscreen(nil)
+//   [12.345] xdg_toplevel@21.configure(800, 600, array[0])
+//   [12.345]  -> xdg_toplevel@21.destroy()
+std::vector<BedWindow> LoggedWaylandWindows(const std::string& logPath) {
+    std::map<std::string, BedWindow> shown;
+    std::istringstream lines(ReadTextFile(logPath));
+    std::string line;
+    const std::string toplevel = "xdg_toplevel@";
+    while (std::getline(lines, line)) {
+        size_t at = line.find(toplevel);
+        if (at == std::string::npos || line.empty() || line[0] != '[') continue;
+        size_t end = line.find_first_of(".)", at + toplevel.size());
+        if (end == std::string::npos) continue;
+        std::string id = line.substr(at + toplevel.size(), end - at - toplevel.size());
+        if (line.find("get_toplevel(new id ") != std::string::npos) {
+            shown[id] = BedWindow();
+            shown[id].id = "wayland-" + id;
+            continue;
+        }
+        auto window = shown.find(id);
+        if (window == shown.end()) continue;
+        std::string call = line.substr(end + 1);
+        if (call.rfind("set_title(\"", 0) == 0) {
+            window->second.title = call.substr(11, call.rfind("\")") - 11);
+        } else if (call.rfind("set_fullscreen(", 0) == 0) {
+            window->second.fullscreen = true;
+        } else if (call.rfind("unset_fullscreen(", 0) == 0) {
+            window->second.fullscreen = false;
+        } else if (call.rfind("destroy(", 0) == 0) {
+            shown.erase(window);
+        }
+    }
+    std::vector<BedWindow> windows;
+    for (const auto& [id, window] : shown) windows.push_back(window);
+    return windows;
+}
+
 }  // namespace
 
 const char* CompositorName(Compositor compositor) {
@@ -160,14 +279,18 @@ CompositorBed StartCompositorBed(Compositor kind, int width, int height, std::st
     if (bed.folder.empty()) return fail("cannot make the bed's folder");
     bed.runtimeFolder = bed.folder + "/run";
     if (mkdir(bed.runtimeFolder.c_str(), 0700) != 0) return fail("cannot make " + bed.runtimeFolder);
-    bed.xwaylandNumber = kind == Compositor::sway ? ClaimWlrootsXwaylandNumber() : ClaimXwaylandNumber();
+    switch (kind) {
+    case Compositor::sway: bed.xwaylandNumber = ClaimLowXwaylandNumbers(1, wlrootsHighestNumber); break;
+    case Compositor::mutter: bed.xwaylandNumber = ClaimLowXwaylandNumbers(2, mutterHighestNumber); break;
+    case Compositor::kwin: bed.xwaylandNumber = ClaimXwaylandNumber(); break;
+    }
     if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
     bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
     std::string reason;
     bool started = false;
     switch (kind) {
     case Compositor::sway: started = StartSway(bed, &reason); break;
-    case Compositor::mutter:
+    case Compositor::mutter: started = StartMutter(bed, &reason); break;
     case Compositor::kwin: reason = "not yet"; break;
     }
     if (!started) return fail(reason);
@@ -175,13 +298,17 @@ CompositorBed StartCompositorBed(Compositor kind, int width, int height, std::st
 }
 
 void StopCompositorBed(CompositorBed& bed) {
-    UnplugVirtualKeyboard(bed.keyboard);
-    bed.keyboard = nullptr;
+    UnplugBedKeyboard(bed);
+    if (bed.screen != nullptr && bed.compositor > 0) CloseScreen(bed.screen);
+    // A connection to an Xwayland that went with its compositor cannot be
+    // closed (Xlib's goodbye would end the test): it goes with the process.
+    bed.screen = nullptr;
     EndChild(bed.compositor, stopGraceSeconds);
     bed.compositor = -1;
     EndChild(bed.bus, stopGraceSeconds);
     bed.bus = -1;
     GiveUpXwaylandNumber(bed.xwaylandNumber);
+    if (bed.kind == Compositor::mutter && bed.xwaylandNumber >= 0) GiveUpXwaylandNumber(bed.xwaylandNumber + 1);
     bed.xwaylandNumber = -1;
     RemoveScratchFolder(bed.folder);
     bed.folder.clear();
@@ -199,6 +326,7 @@ std::vector<std::string> CompositorClientEnvironment(const CompositorBed& bed) {
                                             "DISPLAY=" + bed.xwayland};
     if (!bed.busAddress.empty()) environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bed.busAddress);
     if (!bed.swaySocket.empty()) environment.push_back("SWAYSOCK=" + bed.swaySocket);
+    if (!bed.xauthority.empty()) environment.push_back("XAUTHORITY=" + bed.xauthority);
     return environment;
 }
 
@@ -227,13 +355,33 @@ std::vector<BedWindow> ListBedWindows(const CompositorBed& bed) {
             if (fields.size() > 8) window.title = fields[8];
             windows.push_back(window);
         }
+    } else if (bed.screen != nullptr) {
+        for (const ScreenWindow& shown : ListWindows(bed.screen)) {
+            if (shown.name.empty()) continue;
+            BedWindow window;
+            window.id = std::to_string(shown.id);
+            window.title = shown.name;
+            window.xwayland = true;
+            window.x = shown.x;
+            window.y = shown.y;
+            window.width = shown.width;
+            window.height = shown.height;
+            Atom state = XInternAtom(bed.screen, "_NET_WM_STATE", False);
+            Atom fullscreen = XInternAtom(bed.screen, "_NET_WM_STATE_FULLSCREEN", False);
+            for (long item : ReadProperty32(bed.screen, shown.id, state, XA_ATOM, maximumStates))
+                if (Atom(item) == fullscreen) window.fullscreen = true;
+            window.focused = FocusedWindow(bed.screen) == shown.id;
+            windows.push_back(window);
+        }
+        if (!bed.watchedClientLog.empty())
+            for (const BedWindow& window : LoggedWaylandWindows(bed.watchedClientLog)) windows.push_back(window);
     }
     return windows;
 }
 
-bool BedSeesWaylandWindows(const CompositorBed& bed, std::string* why) {
+bool BedPicturesWaylandWindows(const CompositorBed& bed, std::string* why) {
     if (bed.kind == Compositor::sway) return true;
-    *why = "no window list or picture of a Wayland client";
+    *why = "mutter shows its output only as a PipeWire ScreenCast stream, which this bed does not read";
     return false;
 }
 
@@ -246,22 +394,88 @@ std::string DescribeCompositorBed(const CompositorBed& bed) {
                       window.fullscreen ? " fullscreen" : "", window.focused ? " focused" : "");
         text += line;
     }
-    return text.empty() ? "  (no windows)\n" : text;
+    if (text.empty()) text = "  (no windows)\n";
+    if (bed.screen != nullptr && bed.compositor > 0) text += "Xwayland's screen:\n" + DescribeWindows(bed.screen);
+    return text;
 }
 
 bool SendBedKey(CompositorBed& bed, int evdevCode, bool pressed) {
     if (bed.compositor <= 0) return false;
+    if (bed.remote != nullptr) return SendRemoteKey(bed.remote, evdevCode, pressed);
     return SendVirtualKey(bed.keyboard, evdevCode, pressed);
 }
 
-bool CloseBedWindow(const CompositorBed& bed, const BedWindow& window) {
+void UnplugBedKeyboard(CompositorBed& bed) {
+    UnplugVirtualKeyboard(bed.keyboard);
+    bed.keyboard = nullptr;
+    StopRemoteDesktop(bed.remote);
+    bed.remote = nullptr;
+}
+
+bool PlugBedKeyboard(CompositorBed& bed, std::string* why) {
+    if (bed.kind == Compositor::mutter) return (bed.remote = StartRemoteDesktop(bed.busAddress, why)) != nullptr;
+    return (bed.keyboard = PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, why)) != nullptr;
+}
+
+struct ExtraKeyboard {
+    VirtualKeyboard* keyboard = nullptr;
+    RemoteDesktop* remote = nullptr;
+};
+
+ExtraKeyboard* PlugExtraKeyboard(const CompositorBed& bed, std::string* why) {
+    ExtraKeyboard plugged;
+    if (bed.kind == Compositor::mutter)
+        plugged.remote = StartRemoteDesktop(bed.busAddress, why);
+    else
+        plugged.keyboard = PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, why);
+    if (plugged.keyboard == nullptr && plugged.remote == nullptr) return nullptr;
+    return new ExtraKeyboard(plugged);
+}
+
+bool SendExtraKey(ExtraKeyboard* keyboard, int evdevCode, bool pressed) {
+    if (keyboard == nullptr) return false;
+    if (keyboard->remote != nullptr) return SendRemoteKey(keyboard->remote, evdevCode, pressed);
+    return SendVirtualKey(keyboard->keyboard, evdevCode, pressed);
+}
+
+void UnplugExtraKeyboard(ExtraKeyboard* keyboard) {
+    if (keyboard == nullptr) return;
+    UnplugVirtualKeyboard(keyboard->keyboard);
+    StopRemoteDesktop(keyboard->remote);
+    delete keyboard;
+}
+
+bool CloseBedWindow(CompositorBed& bed, const BedWindow& window) {
     if (bed.kind == Compositor::sway)
         return Sway(bed, "swaymsg -s \"$1\" '[con_id=" + window.id + "] kill'").find("true") != std::string::npos;
-    return false;
+    // Mutter's close binding acts on the focused window, which the test's window is.
+    bool sent = SendBedKey(bed, KEY_LEFTALT, true) && SendBedKey(bed, KEY_F4, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    return SendBedKey(bed, KEY_F4, false) && SendBedKey(bed, KEY_LEFTALT, false) && sent;
 }
 
 bool TakeBedPicture(const CompositorBed& bed, const BedWindow& window, Image* picture) {
-    if (bed.kind != Compositor::sway || window.width <= 0 || window.height <= 0) return false;
+    if (window.width <= 0 || window.height <= 0 || bed.compositor <= 0) return false;
+    if (bed.kind != Compositor::sway) {
+        // An X window's own contents, from Xwayland, which keeps them.
+        if (!window.xwayland || bed.screen == nullptr) return false;
+        XImage* image = XGetImage(bed.screen, Window(std::stoul(window.id)), 0, 0, unsigned(window.width),
+                                  unsigned(window.height), AllPlanes, ZPixmap);
+        if (image == nullptr) return false;
+        picture->width = window.width;
+        picture->height = window.height;
+        picture->rgb.resize(size_t(window.width) * size_t(window.height) * 3);
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.width; ++x) {
+                unsigned long pixel = XGetPixel(image, x, y);
+                uint8_t* out = &picture->rgb[(size_t(y) * size_t(window.width) + size_t(x)) * 3];
+                out[0] = uint8_t(pixel >> 16);
+                out[1] = uint8_t(pixel >> 8);
+                out[2] = uint8_t(pixel);
+            }
+        XDestroyImage(image);
+        return true;
+    }
     std::string path = bed.folder + "/picture.ppm";
     char area[64];
     std::snprintf(area, sizeof area, "%d,%d %dx%d", window.x, window.y, window.width, window.height);

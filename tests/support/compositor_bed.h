@@ -10,6 +10,8 @@
 
 struct VirtualKeyboard;
 struct RemoteDesktop;
+// Xlib's connection, declared as Xlib does (no Xlib macros here).
+typedef struct _XDisplay Display;
 
 enum class Compositor { sway, mutter, kwin };
 
@@ -34,6 +36,12 @@ struct CompositorBed {
     int height = 0;
     VirtualKeyboard* keyboard = nullptr;  // sway's and kwin's keyboard
     RemoteDesktop* remote = nullptr;      // mutter's input
+    std::string xauthority;               // the cookie file mutter gives its Xwayland
+    Display* screen = nullptr;            // mutter's Xwayland, for its windows and their pictures
+    // Where the compositor cannot be asked for its Wayland windows (mutter):
+    // the protocol log (WAYLAND_DEBUG=client) of the client being watched,
+    // from which ListBedWindows reads that client's top-level windows.
+    std::string watchedClientLog;
 };
 
 // Starts a bed of kind with a width x height output and returns once the
@@ -60,17 +68,29 @@ struct BedWindow {
 };
 // The top-level windows shown now; empty when the compositor cannot be asked.
 std::vector<BedWindow> ListBedWindows(const CompositorBed& bed);
-// Whether the bed can list (and picture) windows of clients on Wayland itself,
-// or only those of Xwayland; false sets *why.
-bool BedSeesWaylandWindows(const CompositorBed& bed, std::string* why);
+// Whether the bed can take pictures of windows of clients on Wayland, or only
+// of those of Xwayland; false sets *why.
+bool BedPicturesWaylandWindows(const CompositorBed& bed, std::string* why);
 // What the bed sees (its windows), for failure messages.
 std::string DescribeCompositorBed(const CompositorBed& bed);
 
 // Presses or releases a key of the bed's keyboard by its evdev code; false
 // when the compositor has gone.
 bool SendBedKey(CompositorBed& bed, int evdevCode, bool pressed);
-// Asks the window to close, as its close button (sway: its kill binding) does.
-bool CloseBedWindow(const CompositorBed& bed, const BedWindow& window);
+// Takes the bed's keyboard out of the seat, and plugs it in again; false
+// (with *why) when it cannot be plugged in.
+void UnplugBedKeyboard(CompositorBed& bed);
+bool PlugBedKeyboard(CompositorBed& bed, std::string* why);
+// Another keyboard beside the bed's: a second virtual keyboard (sway) or
+// RemoteDesktop session (mutter). Null, with *why, when none can be added.
+struct ExtraKeyboard;
+ExtraKeyboard* PlugExtraKeyboard(const CompositorBed& bed, std::string* why);
+bool SendExtraKey(ExtraKeyboard* keyboard, int evdevCode, bool pressed);
+void UnplugExtraKeyboard(ExtraKeyboard* keyboard);
+
+// Asks the window to close, as its close button does: sway's kill command
+// (its title bars have no button), mutter's Alt+F4 on the focused window.
+bool CloseBedWindow(CompositorBed& bed, const BedWindow& window);
 // A picture of the window's client area, as the output shows it; false
 // when none could be taken.
 bool TakeBedPicture(const CompositorBed& bed, const BedWindow& window, Image* picture);

@@ -14,7 +14,6 @@ namespace {
 
 const int firstXwaylandNumber = 200;
 const int lastXwaylandNumber = 999;
-const int lastWlrootsNumber = 32;
 // Where an X server keeps its lock file and socket for display N.
 const char xLockPattern[] = "/tmp/.X%d-lock";
 const char xSocketPattern[] = "/tmp/.X11-unix/X%d";
@@ -86,9 +85,13 @@ int ClaimXwaylandNumber() {
     return -1;
 }
 
-int ClaimWlrootsXwaylandNumber() {
-    for (int number = lastWlrootsNumber; number >= 0; --number)
-        if (Claim(number)) return number;
+int ClaimLowXwaylandNumbers(int count, int highest) {
+    for (int lowest = highest - count + 1; lowest >= 0; --lowest) {
+        int claimed = 0;
+        while (claimed < count && Claim(lowest + claimed)) ++claimed;
+        if (claimed == count) return lowest;
+        while (claimed > 0) GiveUpXwaylandNumber(lowest + --claimed);
+    }
     return -1;
 }
 

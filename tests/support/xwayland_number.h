@@ -9,10 +9,12 @@
 // that no server holds, by writing its lock file as X servers do; -1 when
 // none is free.
 int ClaimXwaylandNumber();
-// The same from the numbers wlroots' Xwayland can take (it tries 0 to 32
-// only): from the top down, away from Xvfb's search. The lock file keeps a
-// later Xvfb off the number, as it keeps any X server.
-int ClaimWlrootsXwaylandNumber();
+// The same for a compositor that tries only the numbers up to highest (wlroots
+// 0 to 32, mutter 0 to 49): count neighbouring numbers (mutter keeps the one
+// above its Xwayland's for its own services), the lowest returned, taken from
+// the top down, away from Xvfb's search; -1 when none are free. The lock
+// files keep a later Xvfb off them, as they keep any X server.
+int ClaimLowXwaylandNumbers(int count, int highest);
 // The path of display number's socket, which an X server makes once it listens.
 std::string XSocketPath(int number);
 // Removes the number's lock file and the socket a killed compositor leaves
