@@ -121,8 +121,8 @@ protected:
         environment.push_back(noAccessibilityBus);
         if (GetParam().mode == Mode::native) environment.push_back("SDL_VIDEODRIVER=wayland");
         logPath = bed.folder + "/program-" + std::to_string(++runs) + ".log";
-        // Mutter lists no Wayland windows: the bed reads them from the program's protocol log.
-        if (bed.kind == Compositor::mutter) {
+        // Mutter and kwin list no Wayland windows: the bed reads them from the program's protocol log.
+        if (bed.kind != Compositor::sway) {
             environment.push_back("WAYLAND_DEBUG=client");
             bed.watchedClientLog = logPath;
         }
@@ -362,10 +362,8 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
 }
 
 const Session sessions[] = {
-    {Compositor::sway, Mode::native},
-    {Compositor::sway, Mode::xwayland},
-    {Compositor::mutter, Mode::native},
-    {Compositor::mutter, Mode::xwayland},
+    {Compositor::sway, Mode::native},     {Compositor::sway, Mode::xwayland}, {Compositor::mutter, Mode::native},
+    {Compositor::mutter, Mode::xwayland}, {Compositor::kwin, Mode::native},   {Compositor::kwin, Mode::xwayland},
 };
 
 INSTANTIATE_TEST_SUITE_P(Compositors, CompositorRun, ::testing::ValuesIn(sessions),

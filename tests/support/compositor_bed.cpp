@@ -212,6 +212,58 @@ bool StartMutter(CompositorBed& bed, std::string* why) {
     return bed.screen != nullptr;
 }
 
+// Kwin's binary carries a file capability (to raise its resource limits) that
+// a container's bounding set may lack, and exec then fails with EPERM: the
+// bed runs a copy, which carries none.
+bool StartKwin(CompositorBed& bed, std::string* why) {
+    if (!StartBus(bed, why)) return false;
+    std::string binary = bed.folder + "/kwin_wayland";
+    ChildCommand copy;
+    copy.argv = {"cp", "/usr/bin/kwin_wayland", binary};
+    pid_t copier = StartChild(copy);
+    if (copier < 0 || WaitChild(copier, askSeconds) != 0) {
+        *why = "cannot copy /usr/bin/kwin_wayland";
+        return false;
+    }
+    bed.socket = "velkarin-kwin-" + std::to_string(getpid());
+    ChildCommand command;
+    command.argv =
+        PinnedXwaylandCommand(bed.folder, bed.xwaylandNumber,
+                              {binary, "--virtual", "--xwayland", "--no-lockscreen", "--socket", bed.socket, "--width",
+                               std::to_string(bed.width), "--height", std::to_string(bed.height)});
+    command.environment = {"XDG_RUNTIME_DIR=" + bed.runtimeFolder,
+                           "DBUS_SESSION_BUS_ADDRESS=" + bed.busAddress,
+                           "WAYLAND_DISPLAY=",
+                           "DISPLAY=",
+                           "QT_QPA_PLATFORM=",
+                           "KDE_FULL_SESSION="};
+    command.logPath = bed.folder + "/compositor.log";
+    bed.compositor = StartChild(command);
+    if (bed.compositor < 0) {
+        *why = "cannot start kwin_wayland";
+        return false;
+    }
+    auto deadline = DeadlineAfter(startSeconds);
+    while (!PathExists(bed.runtimeFolder + "/" + bed.socket) || !PathExists(XSocketPath(bed.xwaylandNumber))) {
+        if (!ChildRunning(bed.compositor) || Clock::now() > deadline) {
+            *why = "kwin_wayland did not come up (Wayland socket " +
+                   std::string(PathExists(bed.runtimeFolder + "/" + bed.socket) ? "there" : "missing") + ", Xwayland " +
+                   bed.xwayland + (PathExists(XSocketPath(bed.xwaylandNumber)) ? ")" : " missing)");
+            return false;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    std::string cookie = EntryStartingWith(bed.runtimeFolder, "xauth_");
+    if (!cookie.empty()) bed.xauthority = bed.runtimeFolder + "/" + cookie;
+    bed.keyboard = PlugVirtualKeyboard(bed.runtimeFolder, bed.socket, why);
+    if (bed.keyboard == nullptr) return false;
+    setenv("XAUTHORITY", bed.xauthority.c_str(), 1);
+    bed.screen = OpenScreen(bed.xwayland, startSeconds);
+    unsetenv("XAUTHORITY");
+    if (bed.screen == nullptr) *why = "cannot connect to kwin's Xwayland " + bed.xwayland;
+    return bed.screen != nullptr;
+}
+
 // The watched client's top-level windows from its protocol log: lines such as
 //   [12.345]  -> xdg_surface@20.get_toplevel(new id xdg_toplevel@21)
 //   [12.345]  -> xdg_toplevel@21.set_title("Velkarin")
@@ -282,7 +334,7 @@ CompositorBed StartCompositorBed(Compositor kind, int width, int height, std::st
     switch (kind) {
     case Compositor::sway: bed.xwaylandNumber = ClaimLowXwaylandNumbers(1, wlrootsHighestNumber); break;
     case Compositor::mutter: bed.xwaylandNumber = ClaimLowXwaylandNumbers(2, mutterHighestNumber); break;
-    case Compositor::kwin: bed.xwaylandNumber = ClaimXwaylandNumber(); break;
+    case Compositor::kwin: bed.xwaylandNumber = ClaimLowXwaylandNumbers(1, wlrootsHighestNumber); break;
     }
     if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
     bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
@@ -291,7 +343,7 @@ CompositorBed StartCompositorBed(Compositor kind, int width, int height, std::st
     switch (kind) {
     case Compositor::sway: started = StartSway(bed, &reason); break;
     case Compositor::mutter: started = StartMutter(bed, &reason); break;
-    case Compositor::kwin: reason = "not yet"; break;
+    case Compositor::kwin: started = StartKwin(bed, &reason); break;
     }
     if (!started) return fail(reason);
     return bed;
@@ -381,7 +433,9 @@ std::vector<BedWindow> ListBedWindows(const CompositorBed& bed) {
 
 bool BedPicturesWaylandWindows(const CompositorBed& bed, std::string* why) {
     if (bed.kind == Compositor::sway) return true;
-    *why = "mutter shows its output only as a PipeWire ScreenCast stream, which this bed does not read";
+    *why = bed.kind == Compositor::mutter
+               ? "mutter shows its output only as a PipeWire ScreenCast stream, which this bed does not read"
+               : "kwin gives pictures only to the clients its desktop files allow";
     return false;
 }
 

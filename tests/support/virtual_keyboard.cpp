@@ -30,6 +30,20 @@ const wl_message keyboardRequests[] = {
 };
 const wl_interface virtualKeyboardInterface = {"zwp_virtual_keyboard_v1", 1, 4, keyboardRequests, 0, nullptr};
 
+// KWin's fake-input protocol instead: a client authenticates, then sends
+// keys (from version 4) as a device of the seat.
+const wl_message fakeInputRequests[] = {
+    {"authenticate", "ss", noTypes},  {"pointer_motion", "ff", noTypes},
+    {"button", "uu", noTypes},        {"axis", "uf", noTypes},
+    {"touch_down", "2uff", noTypes},  {"touch_motion", "2uff", noTypes},
+    {"touch_up", "2u", noTypes},      {"touch_cancel", "2", noTypes},
+    {"touch_frame", "2", noTypes},    {"pointer_motion_absolute", "3ff", noTypes},
+    {"keyboard_key", "4uu", noTypes},
+};
+const wl_interface fakeInputInterface = {"org_kde_kwin_fake_input", 4, 11, fakeInputRequests, 0, nullptr};
+const uint32_t authenticateRequest = 0;
+const uint32_t fakeKeyRequest = 10;
+
 enum KeyboardRequest : uint32_t { keymapRequest = 0, keyRequest = 1, destroyRequest = 3 };
 const uint32_t createRequest = 0;
 const uint32_t keymapFormatXkbV1 = 1;
@@ -37,14 +51,17 @@ const uint32_t keymapFormatXkbV1 = 1;
 struct Globals {
     wl_seat* seat = nullptr;
     wl_proxy* manager = nullptr;
+    wl_proxy* fakeInput = nullptr;
 };
 
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
+void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
     Globals* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr)
         globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (std::strcmp(interface, managerInterface.name) == 0 && globals->manager == nullptr)
         globals->manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
+    else if (std::strcmp(interface, fakeInputInterface.name) == 0 && globals->fakeInput == nullptr && version >= 4)
+        globals->fakeInput = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &fakeInputInterface, 4));
 }
 
 void OnGlobalRemoved(void*, wl_registry*, uint32_t) {}
@@ -83,6 +100,7 @@ uint32_t Milliseconds() {
 struct VirtualKeyboard {
     wl_display* display = nullptr;
     wl_proxy* keyboard = nullptr;
+    bool fake = false;  // KWin's fake input, not a virtual keyboard
 };
 
 VirtualKeyboard* PlugVirtualKeyboard(const std::string& runtimeFolder, const std::string& socket, std::string* why) {
@@ -98,8 +116,16 @@ VirtualKeyboard* PlugVirtualKeyboard(const std::string& runtimeFolder, const std
     wl_display_roundtrip(display);
     uint32_t size = 0;
     int keymap = -1;
-    if (globals.seat == nullptr || globals.manager == nullptr) {
-        *why = globals.seat == nullptr ? "the compositor has no seat" : "the compositor offers no virtual keyboard";
+    if (globals.manager == nullptr && globals.fakeInput != nullptr) {
+        VirtualKeyboard* plugged = new VirtualKeyboard{display, globals.fakeInput, true};
+        wl_proxy_marshal(plugged->keyboard, authenticateRequest, "velkarin-tests", "keys of the program's tests");
+        if (wl_display_roundtrip(display) >= 0) return plugged;
+        *why = "kwin refused its fake input";
+        delete plugged;
+    } else if (globals.seat == nullptr || globals.manager == nullptr) {
+        *why = globals.seat == nullptr ? "the compositor has no seat"
+                                       : "the compositor offers this client neither zwp_virtual_keyboard_manager_v1 "
+                                         "nor org_kde_kwin_fake_input version 4";
     } else if ((keymap = KeymapFile(&size)) < 0) {
         *why = "xkbcommon made no US keymap";
     } else {
@@ -120,13 +146,18 @@ VirtualKeyboard* PlugVirtualKeyboard(const std::string& runtimeFolder, const std
 
 bool SendVirtualKey(VirtualKeyboard* keyboard, int evdevCode, bool pressed) {
     if (keyboard == nullptr) return false;
-    wl_proxy_marshal(keyboard->keyboard, keyRequest, Milliseconds(), uint32_t(evdevCode), uint32_t(pressed ? 1 : 0));
+    if (keyboard->fake)
+        wl_proxy_marshal(keyboard->keyboard, fakeKeyRequest, uint32_t(evdevCode), uint32_t(pressed ? 1 : 0));
+    else
+        wl_proxy_marshal(keyboard->keyboard, keyRequest, Milliseconds(), uint32_t(evdevCode),
+                         uint32_t(pressed ? 1 : 0));
     return wl_display_flush(keyboard->display) >= 0;
 }
 
 void UnplugVirtualKeyboard(VirtualKeyboard* keyboard) {
     if (keyboard == nullptr) return;
-    wl_proxy_marshal(keyboard->keyboard, destroyRequest);
+    // Fake input ends with its connection.
+    if (!keyboard->fake) wl_proxy_marshal(keyboard->keyboard, destroyRequest);
     wl_proxy_destroy(keyboard->keyboard);
     wl_display_roundtrip(keyboard->display);
     wl_display_disconnect(keyboard->display);
