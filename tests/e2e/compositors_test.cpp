@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -89,6 +90,18 @@ protected:
         std::cout << "\n";
     }
 
+    // Keeps the program's and the compositor's logs under the build tree, and says where.
+    void KeepLogs() {
+        std::string kept = std::string(VELKARIN_TEST_ARTIFACTS) + "/compositors-" + SessionName(GetParam());
+        std::error_code ignored;
+        std::filesystem::remove_all(kept, ignored);
+        std::filesystem::create_directories(kept, ignored);
+        for (const auto& entry : std::filesystem::directory_iterator(bed.folder, ignored))
+            if (entry.path().extension() == ".log")
+                std::filesystem::copy_file(entry.path(), kept + "/" + entry.path().filename().string(), ignored);
+        std::cerr << "the logs are kept in " << kept << "\n";
+    }
+
     static double Seconds(Clock::time_point since) {
         return std::chrono::duration<double>(Clock::now() - since).count();
     }
@@ -165,10 +178,15 @@ protected:
     }
 
     // Takes pictures of the window until accept passes one; false at the deadline.
-    bool PictureUntil(const BedWindow& window, const std::function<bool(const Image&)>& accept, Image* shot,
+    // The window is looked up again each time: a compositor may still place
+    // or frame it after it first appears.
+    bool PictureUntil(const BedWindow& shown, const std::function<bool(const Image&)>& accept, Image* shot,
                       std::string* seen) {
+        BedWindow window = shown;
         auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
         while (Clock::now() < giveUp) {
+            for (const BedWindow& now : ListBedWindows(bed))
+                if (now.id == window.id) window = now;
             if (TakeBedPicture(bed, window, shot) && accept(*shot)) return true;
             if (!Running(seen)) return false;
             std::this_thread::sleep_for(pollInterval);
@@ -289,16 +307,34 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
         bool switched = true;
         for (int f1 = 1; f1 <= f1Switches && switched; ++f1) {
             bool fullscreen = f1 % 2 == 1;
-            // F1 replaces the window: the one to come is another.
+            // F1 replaces the window: the one to come is another. A window
+            // that has just gained the focus may drop the key, and a user
+            // presses again while nothing has changed.
             std::string replaced = window.id;
-            Tap(KEY_F1);
             std::string step = "F1 number " + std::to_string(f1) + ": ";
-            switched =
-                AwaitWindow(
+            auto another = [&](const BedWindow& shown) { return shown.id != replaced; };
+            switched = false;
+            auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+            while (!switched && Clock::now() < giveUp && Running(&seen)) {
+                Tap(KEY_F1);
+                auto wait = Clock::now() + std::chrono::seconds(2);
+                while (!switched && Clock::now() < wait) {
+                    for (const BedWindow& shown : ListBedWindows(bed))
+                        if (shown.title == windowTitle && another(shown)) {
+                            window = shown;
+                            switched = true;
+                        }
+                    if (!switched) std::this_thread::sleep_for(pollInterval);
+                }
+            }
+            if (!switched && seen.empty()) seen = "no other window followed F1";
+            if (switched &&
+                !AwaitWindow(
                     windowTitle,
-                    [&](const BedWindow& shown) { return shown.fullscreen == fullscreen && shown.id != replaced; },
-                    &window, &seen) &&
-                (!pictures || PictureUntil(window, SceneShown, &shot, &seen));
+                    [&](const BedWindow& shown) { return another(shown) && shown.fullscreen == fullscreen; }, &window,
+                    &seen))
+                switched = false;
+            switched = switched && (!pictures || PictureUntil(window, SceneShown, &shot, &seen));
             if (!switched) seen = step + seen;
         }
         Check("f1x12", switched, seen);

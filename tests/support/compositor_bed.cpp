@@ -231,12 +231,11 @@ bool StartKwin(CompositorBed& bed, std::string* why) {
         PinnedXwaylandCommand(bed.folder, bed.xwaylandNumber,
                               {binary, "--virtual", "--xwayland", "--no-lockscreen", "--socket", bed.socket, "--width",
                                std::to_string(bed.width), "--height", std::to_string(bed.height)});
-    command.environment = {"XDG_RUNTIME_DIR=" + bed.runtimeFolder,
-                           "DBUS_SESSION_BUS_ADDRESS=" + bed.busAddress,
-                           "WAYLAND_DISPLAY=",
-                           "DISPLAY=",
-                           "QT_QPA_PLATFORM=",
-                           "KDE_FULL_SESSION="};
+    command.environment = {
+        "XDG_RUNTIME_DIR=" + bed.runtimeFolder, "DBUS_SESSION_BUS_ADDRESS=" + bed.busAddress,
+        "WAYLAND_DISPLAY=", "DISPLAY=", "QT_QPA_PLATFORM=", "KDE_FULL_SESSION=",
+        // Kwin offers its fake input only to the programs its desktop files name, or to all with this.
+        "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"};
     command.logPath = bed.folder + "/compositor.log";
     bed.compositor = StartChild(command);
     if (bed.compositor < 0) {
@@ -435,7 +434,7 @@ bool BedPicturesWaylandWindows(const CompositorBed& bed, std::string* why) {
     if (bed.kind == Compositor::sway) return true;
     *why = bed.kind == Compositor::mutter
                ? "mutter shows its output only as a PipeWire ScreenCast stream, which this bed does not read"
-               : "kwin gives pictures only to the clients its desktop files allow";
+               : "kwin gives pictures (its ScreenShot2 D-Bus interface) only to the programs its desktop files name";
     return false;
 }
 
