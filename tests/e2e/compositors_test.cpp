@@ -215,6 +215,42 @@ protected:
         return -1;
     }
 
+    // F1 (pressed by press) replaces the window: the one to come is another,
+    // fullscreen or framed, showing the scene where pictures can be had. A
+    // window that has just gained the focus may drop the key, and a user
+    // presses again while nothing has changed.
+    bool SwitchWithF1(const std::function<void(bool)>& press, bool fullscreen, bool pictures, BedWindow* window,
+                      std::string* seen) {
+        std::string replaced = window->id;
+        auto another = [&](const BedWindow& shown) { return shown.id != replaced; };
+        bool switched = false;
+        auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+        while (!switched && Clock::now() < giveUp && Running(seen)) {
+            press(true);
+            std::this_thread::sleep_for(keyHold);
+            press(false);
+            auto wait = Clock::now() + std::chrono::seconds(2);
+            while (!switched && Clock::now() < wait) {
+                for (const BedWindow& shown : ListBedWindows(bed))
+                    if (shown.title == windowTitle && another(shown)) {
+                        *window = shown;
+                        switched = true;
+                    }
+                if (!switched) std::this_thread::sleep_for(pollInterval);
+            }
+        }
+        if (!switched) {
+            if (seen->empty()) *seen = "no other window followed F1";
+            return false;
+        }
+        Image shot;
+        return AwaitWindow(
+                   windowTitle,
+                   [&](const BedWindow& shown) { return another(shown) && shown.fullscreen == fullscreen; }, window,
+                   seen) &&
+               (!pictures || PictureUntil(*window, SceneShown, &shot, seen));
+    }
+
     // The question appears, and key answers it: the program's window follows.
     bool AnswerQuestion(int key, bool fullscreen, BedWindow* window) {
         std::string seen;
@@ -306,65 +342,44 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
 
         bool switched = true;
         for (int f1 = 1; f1 <= f1Switches && switched; ++f1) {
-            bool fullscreen = f1 % 2 == 1;
-            // F1 replaces the window: the one to come is another. A window
-            // that has just gained the focus may drop the key, and a user
-            // presses again while nothing has changed.
-            std::string replaced = window.id;
-            std::string step = "F1 number " + std::to_string(f1) + ": ";
-            auto another = [&](const BedWindow& shown) { return shown.id != replaced; };
-            switched = false;
-            auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
-            while (!switched && Clock::now() < giveUp && Running(&seen)) {
-                Tap(KEY_F1);
-                auto wait = Clock::now() + std::chrono::seconds(2);
-                while (!switched && Clock::now() < wait) {
-                    for (const BedWindow& shown : ListBedWindows(bed))
-                        if (shown.title == windowTitle && another(shown)) {
-                            window = shown;
-                            switched = true;
-                        }
-                    if (!switched) std::this_thread::sleep_for(pollInterval);
-                }
-            }
-            if (!switched && seen.empty()) seen = "no other window followed F1";
-            if (switched &&
-                !AwaitWindow(
-                    windowTitle,
-                    [&](const BedWindow& shown) { return another(shown) && shown.fullscreen == fullscreen; }, &window,
-                    &seen))
-                switched = false;
-            switched = switched && (!pictures || PictureUntil(window, SceneShown, &shot, &seen));
-            if (!switched) seen = step + seen;
+            switched =
+                SwitchWithF1([&](bool down) { SendBedKey(bed, KEY_F1, down); }, f1 % 2 == 1, pictures, &window, &seen);
+            if (!switched) seen = "F1 number " + std::to_string(f1) + ": " + seen;
         }
         Check("f1x12", switched, seen);
     }
     if (results.count("f1x12") && results["f1x12"] == "ok") {
         // The seat's keyboard unplugged and plugged in again mid-run, then a
         // second one beside it: the program goes on, and takes the keys of each.
-        if (!pictures) {
-            CannotCheck("keyboard", why);
-        } else {
-            auto blackensWhileHeld = [&](const std::function<void(bool)>& press, const std::string& which) {
-                press(true);
-                bool blackened = PictureUntil(
-                    window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
-                press(false);
-                bool fogBack = blackened &&
-                               PictureUntil(
-                                   window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
-                if (!fogBack) seen = "F held on " + which + ": " + seen;
-                return fogBack;
+        // Without pictures, the keys taken show as F1 switches, there and back.
+        {
+            auto takesKeys = [&](const std::function<void(int, bool)>& send, const std::string& which) {
+                bool taken = false;
+                if (pictures) {
+                    send(KEY_F, true);
+                    bool blackened = PictureUntil(
+                        window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
+                    send(KEY_F, false);
+                    taken = blackened &&
+                            PictureUntil(
+                                window, [](const Image& picture) { return SkyIs(picture, fogGrey); }, &shot, &seen);
+                } else {
+                    auto f1 = [&](bool down) { send(KEY_F1, down); };
+                    taken =
+                        SwitchWithF1(f1, true, false, &window, &seen) && SwitchWithF1(f1, false, false, &window, &seen);
+                }
+                if (!taken) seen = "keys on " + which + ": " + seen;
+                return taken;
             };
             UnplugBedKeyboard(bed);
             bool unplugged = Running(&seen);
             if (!unplugged) seen = "with the keyboard unplugged: " + seen;
             bool replugged =
                 unplugged && PlugBedKeyboard(bed, &seen) &&
-                blackensWhileHeld([&](bool down) { SendBedKey(bed, KEY_F, down); }, "the keyboard plugged in again");
+                takesKeys([&](int key, bool down) { SendBedKey(bed, key, down); }, "the keyboard plugged in again");
             ExtraKeyboard* second = replugged ? PlugExtraKeyboard(bed, &seen) : nullptr;
             bool beside = second != nullptr &&
-                          blackensWhileHeld([&](bool down) { SendExtraKey(second, KEY_F, down); }, "a second keyboard");
+                          takesKeys([&](int key, bool down) { SendExtraKey(second, key, down); }, "a second keyboard");
             UnplugExtraKeyboard(second);
             Check("keyboard", unplugged && replugged && beside && Running(&seen), seen);
         }
