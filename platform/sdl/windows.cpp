@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <wayland-client.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,30 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
     XSetClassHint(info.info.x11.display, info.info.x11.window, &names);
 }
 
+// Where the shell objects of destroyed Wayland windows take their events:
+// a queue of SDL's connection (the one named) that is never dispatched.
+wl_event_queue* endedShellQueue;
+wl_display* endedShellDisplay;
+
+// SDL on Wayland hides a window that libdecor frames by hiding the frame's
+// decorations, and destroys the window without ever letting go of the frame:
+// the frame's toplevel lives on with SDL's freed window data as its own. The
+// compositor still sends it events (weston a configure when the focus moves
+// to the next window), which would reach SDL through libdecor. So before the
+// window goes, the frame's toplevel and shell surface are moved to a queue
+// that nobody dispatches; whatever was queued before is read while SDL's data
+// is still there, by the round trip of SDL's hide.
+void SilenceFrameOfEndingWindow(const SDL_SysWMinfo& info) {
+    if (info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.xdg_surface == nullptr) return;
+    if (endedShellDisplay != info.info.wl.display) {
+        endedShellQueue = wl_display_create_queue(info.info.wl.display);
+        endedShellDisplay = info.info.wl.display;
+    }
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(info.info.wl.xdg_surface), endedShellQueue);
+    if (info.info.wl.xdg_toplevel != nullptr)
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(info.info.wl.xdg_toplevel), endedShellQueue);
+}
+
 // SDL makes a colormap for every X window it creates and never frees it when
 // the window goes, so a program that re-creates its window (every F1) would
 // fill the X server with them. The window's colormap is freed with it here.
@@ -79,11 +104,13 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
     Display* display = nullptr;
     Colormap colormap = None;
     XWindowAttributes attributes;
-    if (SDL_GetWindowWMInfo(sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
+    bool described = SDL_GetWindowWMInfo(sdlWindow, &info);
+    if (described && info.subsystem == SDL_SYSWM_X11 &&
         XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
         display = info.info.x11.display;
         if (attributes.colormap != DefaultColormapOfScreen(attributes.screen)) colormap = attributes.colormap;
     }
+    if (described) SilenceFrameOfEndingWindow(info);
     SDL_DestroyWindow(sdlWindow);
     if (colormap != None) {
         XFreeColormap(display, colormap);
