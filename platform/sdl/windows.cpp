@@ -71,28 +71,25 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
     XSetClassHint(info.info.x11.display, info.info.x11.window, &names);
 }
 
-// Where the shell objects of destroyed Wayland windows take their events:
-// a queue of SDL's connection (the one named) that is never dispatched.
-wl_event_queue* endedShellQueue;
-wl_display* endedShellDisplay;
+// SDL 2.26 on Wayland hides a window that libdecor frames by hiding the
+// frame's decorations, and destroys the window without ever letting go of the
+// frame: the frame's toplevel lives on, with SDL's freed window data as its
+// own. The compositor still sends it events (weston a configure when the focus
+// moves on, while it fades the closed window out), which would reach SDL
+// through libdecor, and keeps it as a window (weston the black fill behind a
+// fullscreen one, over every window after it). Later SDLs let go of the frame.
+bool KeepsFramesOfDestroyedWindows() {
+    SDL_version version;
+    SDL_GetVersion(&version);
+    return version.major == 2 && version.minor == 26;
+}
 
-// SDL on Wayland hides a window that libdecor frames by hiding the frame's
-// decorations, and destroys the window without ever letting go of the frame:
-// the frame's toplevel lives on with SDL's freed window data as its own. The
-// compositor still sends it events (weston a configure when the focus moves
-// to the next window), which would reach SDL through libdecor. So before the
-// window goes, the frame's toplevel and shell surface are moved to a queue
-// that nobody dispatches; whatever was queued before is read while SDL's data
-// is still there, by the round trip of SDL's hide.
-void SilenceFrameOfEndingWindow(const SDL_SysWMinfo& info) {
-    if (info.subsystem != SDL_SYSWM_WAYLAND || info.info.wl.xdg_surface == nullptr) return;
-    if (endedShellDisplay != info.info.wl.display) {
-        endedShellQueue = wl_display_create_queue(info.info.wl.display);
-        endedShellDisplay = info.info.wl.display;
-    }
-    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(info.info.wl.xdg_surface), endedShellQueue);
-    if (info.info.wl.xdg_toplevel != nullptr)
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(info.info.wl.xdg_toplevel), endedShellQueue);
+// The destroy request of xdg_surface and xdg_toplevel alike.
+constexpr uint32_t xdgDestroyRequest = 0;
+
+void DestroyXdgObject(void* object) {
+    wl_proxy* proxy = static_cast<wl_proxy*>(object);
+    wl_proxy_marshal_flags(proxy, xdgDestroyRequest, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
 }
 
 // SDL makes a colormap for every X window it creates and never frees it when
@@ -110,8 +107,24 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
         display = info.info.x11.display;
         if (attributes.colormap != DefaultColormapOfScreen(attributes.screen)) colormap = attributes.colormap;
     }
-    if (described) SilenceFrameOfEndingWindow(info);
+    // Hidden first, as SDL's destroy would: a frame whose shell surface is
+    // still there after the hide is one this SDL keeps. Its toplevel and
+    // shell surface go once SDL is done with the window; nothing dispatches
+    // in between, and the events already read for them are dropped with them.
+    void* keptToplevel = nullptr;
+    void* keptShellSurface = nullptr;
+    if (described && info.subsystem == SDL_SYSWM_WAYLAND && KeepsFramesOfDestroyedWindows()) {
+        SDL_HideWindow(sdlWindow);
+        SDL_SysWMinfo hidden;
+        SDL_VERSION(&hidden.version);
+        if (SDL_GetWindowWMInfo(sdlWindow, &hidden) && hidden.subsystem == SDL_SYSWM_WAYLAND) {
+            keptToplevel = hidden.info.wl.xdg_toplevel;
+            keptShellSurface = hidden.info.wl.xdg_surface;
+        }
+    }
     SDL_DestroyWindow(sdlWindow);
+    if (keptToplevel != nullptr) DestroyXdgObject(keptToplevel);
+    if (keptShellSurface != nullptr) DestroyXdgObject(keptShellSurface);
     if (colormap != None) {
         XFreeColormap(display, colormap);
         XFlush(display);

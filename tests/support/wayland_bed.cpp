@@ -43,16 +43,21 @@ const char xLockPattern[] = "/tmp/.X%d-lock";
 const char xSocketPattern[] = "/tmp/.X11-unix/X%d";
 
 // Idle never blanks the output; windows come and go without animations, so a
-// screenshot shows the end state at once.
-const char westonConfiguration[] =
-    "[core]\n"
-    "idle-time=0\n"
-    "[shell]\n"
-    "locking=false\n"
-    "animation=none\n"
-    "startup-animation=none\n"
-    "close-animation=none\n"
-    "focus-animation=none\n";
+// screenshot shows the end state at once, unless the bed asks for weston's
+// own fade of a closed window.
+std::string WestonConfiguration(bool closeAnimation) {
+    return std::string(
+               "[core]\n"
+               "idle-time=0\n"
+               "[shell]\n"
+               "locking=false\n"
+               "animation=none\n"
+               "startup-animation=none\n"
+               "close-animation=") +
+           (closeAnimation ? "fade" : "none") +
+           "\n"
+           "focus-animation=none\n";
+}
 
 // Runs in the bed's own mount namespace: $1 the bed's folder, $2 Xwayland's
 // number, the rest weston's command line. /tmp becomes a fresh tmpfs holding
@@ -244,7 +249,7 @@ Window WaylandIdOf(const SceneView& view) {
 
 }  // namespace
 
-WaylandBed StartWaylandBed(int width, int height, std::string* why) {
+WaylandBed StartWaylandBed(int width, int height, std::string* why, const WaylandBedOptions& options) {
     WaylandBed bed;
     bed.width = width;
     bed.height = height;
@@ -260,22 +265,27 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     if (bed.folder.empty()) return fail("cannot make the bed's folder");
     bed.runtimeFolder = bed.folder + "/run";
     if (mkdir(bed.runtimeFolder.c_str(), 0700) != 0) return fail("cannot make " + bed.runtimeFolder);
-    if (!WriteFile(bed.folder + "/weston.ini", westonConfiguration)) return fail("cannot write weston.ini");
-    bed.xwaylandNumber = ClaimDisplayNumber();
-    if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
-    bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
+    if (!WriteFile(bed.folder + "/weston.ini", WestonConfiguration(options.closeAnimation)))
+        return fail("cannot write weston.ini");
+    if (options.xwayland) {
+        bed.xwaylandNumber = ClaimDisplayNumber();
+        if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
+        bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
+    }
     bed.socket = "velkarin-bed-" + std::to_string(getpid()) + "-" + std::to_string(++sessionCount);
 
     // A mount namespace needs root; anyone else makes a user namespace for it, as root inside it.
     ChildCommand command;
     command.argv = {"unshare", "--mount", "--propagation", "private"};
     if (geteuid() != 0) command.argv.insert(command.argv.begin() + 1, {"--user", "--map-root-user"});
-    command.argv.insert(
-        command.argv.end(),
-        {"sh", "-c", namespaceScript, "wayland-bed", bed.folder, std::to_string(bed.xwaylandNumber), "weston",
-         "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--debug", "--socket=" + bed.socket,
-         "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-         "--config=" + bed.folder + "/weston.ini", "--log=" + bed.folder + "/weston.log"});
+    // Without Xwayland no display number is held for it: none is shown as taken.
+    command.argv.insert(command.argv.end(),
+                        {"sh", "-c", namespaceScript, "wayland-bed", bed.folder,
+                         std::to_string(options.xwayland ? bed.xwaylandNumber : 0), "weston",
+                         "--backend=x11-backend.so", "--use-pixman", "--debug", "--socket=" + bed.socket,
+                         "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                         "--config=" + bed.folder + "/weston.ini", "--log=" + bed.folder + "/weston.log"});
+    if (options.xwayland) command.argv.push_back("--xwayland");
     command.environment = {"DISPLAY=" + bed.outer.display, "XDG_RUNTIME_DIR=" + bed.runtimeFolder};
     command.logPath = bed.folder + "/weston.out";
     // unshare and sh exec what follows them: the PID is weston's.
@@ -305,6 +315,10 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     // The desktop is up once its shell shows a background.
     if (!waitFor([&] { return SceneGraphText(bed).find("background for output") != std::string::npos; }))
         return fail("weston's shell did not start:\n" + westonSays());
+    if (!options.xwayland) {
+        PlaceBedPointer(bed, width / 2, height - 1);
+        return bed;
+    }
     if (!waitFor([&] { return Exists(Numbered(xSocketPattern, bed.xwaylandNumber)); }))
         return fail("weston's Xwayland is not on " + bed.xwayland + ":\n" + westonSays());
     // The first X client makes weston start Xwayland and its window manager.
@@ -347,7 +361,7 @@ std::vector<std::string> BedClientEnvironment(const WaylandBed& bed) {
 }
 
 Display* OpenBedScreen(WaylandBed& bed, double timeoutSeconds) {
-    Display* display = OpenScreen(bed.xwayland, timeoutSeconds);
+    Display* display = OpenScreen(bed.xwayland.empty() ? bed.outer.display : bed.xwayland, timeoutSeconds);
     if (display != nullptr) bedScreens.emplace_back(display, &bed);
     return display;
 }
@@ -356,7 +370,7 @@ void CloseBedScreen(Display* display) {
     bool lost = false;
     for (auto entry = bedScreens.begin(); entry != bedScreens.end(); ++entry)
         if (entry->first == display) {
-            lost = entry->second->compositorKilled;
+            lost = entry->second->compositorKilled && !entry->second->xwayland.empty();
             bedScreens.erase(entry);
             break;
         }
