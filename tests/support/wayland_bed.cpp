@@ -31,16 +31,21 @@ const auto pollInterval = std::chrono::milliseconds(20);
 // The outer screen is larger than weston's window, so that the pointer can leave it.
 const int outerMargin = 256;
 // Idle never blanks the output; windows come and go without animations, so a
-// screenshot shows the end state at once.
-const char westonConfiguration[] =
-    "[core]\n"
-    "idle-time=0\n"
-    "[shell]\n"
-    "locking=false\n"
-    "animation=none\n"
-    "startup-animation=none\n"
-    "close-animation=none\n"
-    "focus-animation=none\n";
+// screenshot shows the end state at once, unless the bed asks for weston's
+// own fade of a closed window.
+std::string WestonConfiguration(bool closeAnimation) {
+    return std::string(
+               "[core]\n"
+               "idle-time=0\n"
+               "[shell]\n"
+               "locking=false\n"
+               "animation=none\n"
+               "startup-animation=none\n"
+               "close-animation=") +
+           (closeAnimation ? "fade" : "none") +
+           "\n"
+           "focus-animation=none\n";
+}
 
 // The marks of a Wayland window's id: a bit no X id uses, the client's PID
 // and its surface's protocol id.
@@ -144,7 +149,7 @@ Window WaylandIdOf(const SceneView& view) {
 
 }  // namespace
 
-WaylandBed StartWaylandBed(int width, int height, std::string* why) {
+WaylandBed StartWaylandBed(int width, int height, std::string* why, const WaylandBedOptions& options) {
     WaylandBed bed;
     bed.width = width;
     bed.height = height;
@@ -160,18 +165,23 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     if (bed.folder.empty()) return fail("cannot make the bed's folder");
     bed.runtimeFolder = bed.folder + "/run";
     if (mkdir(bed.runtimeFolder.c_str(), 0700) != 0) return fail("cannot make " + bed.runtimeFolder);
-    if (!WriteTextFile(bed.folder + "/weston.ini", westonConfiguration)) return fail("cannot write weston.ini");
-    bed.xwaylandNumber = ClaimXwaylandNumber();
-    if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
-    bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
+    if (!WriteTextFile(bed.folder + "/weston.ini", WestonConfiguration(options.closeAnimation)))
+        return fail("cannot write weston.ini");
+    if (options.xwayland) {
+        bed.xwaylandNumber = ClaimXwaylandNumber();
+        if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
+        bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
+    }
     bed.socket = "velkarin-bed-" + std::to_string(getpid()) + "-" + std::to_string(++sessionCount);
 
     ChildCommand command;
+    // Without Xwayland no display number is held for it: none is shown as taken.
     command.argv = PinnedXwaylandCommand(
-        bed.folder, bed.xwaylandNumber,
-        {"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--debug", "--socket=" + bed.socket,
+        bed.folder, options.xwayland ? bed.xwaylandNumber : 0,
+        {"weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--socket=" + bed.socket,
          "--width=" + std::to_string(width), "--height=" + std::to_string(height),
          "--config=" + bed.folder + "/weston.ini", "--log=" + bed.folder + "/weston.log"});
+    if (options.xwayland) command.argv.push_back("--xwayland");
     command.environment = {"DISPLAY=" + bed.outer.display, "XDG_RUNTIME_DIR=" + bed.runtimeFolder};
     command.logPath = bed.folder + "/weston.out";
     // unshare and sh exec what follows them: the PID is weston's.
@@ -201,6 +211,10 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     // The desktop is up once its shell shows a background.
     if (!waitFor([&] { return SceneGraphText(bed).find("background for output") != std::string::npos; }))
         return fail("weston's shell did not start:\n" + westonSays());
+    if (!options.xwayland) {
+        PlaceBedPointer(bed, width / 2, height - 1);
+        return bed;
+    }
     if (!waitFor([&] { return PathExists(XSocketPath(bed.xwaylandNumber)); }))
         return fail("weston's Xwayland is not on " + bed.xwayland + ":\n" + westonSays());
     // The first X client makes weston start Xwayland and its window manager.
@@ -243,7 +257,7 @@ std::vector<std::string> BedClientEnvironment(const WaylandBed& bed) {
 }
 
 Display* OpenBedScreen(WaylandBed& bed, double timeoutSeconds) {
-    Display* display = OpenScreen(bed.xwayland, timeoutSeconds);
+    Display* display = OpenScreen(bed.xwayland.empty() ? bed.outer.display : bed.xwayland, timeoutSeconds);
     if (display != nullptr) bedScreens.emplace_back(display, &bed);
     return display;
 }
@@ -252,7 +266,7 @@ void CloseBedScreen(Display* display) {
     bool lost = false;
     for (auto entry = bedScreens.begin(); entry != bedScreens.end(); ++entry)
         if (entry->first == display) {
-            lost = entry->second->compositorKilled;
+            lost = entry->second->compositorKilled && !entry->second->xwayland.empty();
             bedScreens.erase(entry);
             break;
         }
