@@ -27,6 +27,8 @@ const int programHeight = 600;
 const auto keyHold = std::chrono::milliseconds(120);
 const auto pollInterval = std::chrono::milliseconds(100);
 const int f1Switches = 12;
+// How long a user waits for a key to show before pressing it again.
+const double retrySeconds = 2;
 const double lostDisplaySeconds = 5;
 // The band above the cubes at the start, in rows of a 600-row view.
 const int skyTop = 20;
@@ -80,6 +82,7 @@ protected:
             std::cerr << "the compositor shows:\n"
                       << DescribeCompositorBed(bed) << "and said:\n"
                       << CompositorSays(bed);
+        if (HasFailure() && !bed.folder.empty()) KeepLogs();
         StopCompositorBed(bed);
         // The table row: what passed, failed, or was not reached or not possible here.
         std::cout << SessionName(GetParam());
@@ -181,9 +184,9 @@ protected:
     // The window is looked up again each time: a compositor may still place
     // or frame it after it first appears.
     bool PictureUntil(const BedWindow& shown, const std::function<bool(const Image&)>& accept, Image* shot,
-                      std::string* seen) {
+                      std::string* seen, double seconds = reactionSeconds) {
         BedWindow window = shown;
-        auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+        auto giveUp = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < giveUp) {
             for (const BedWindow& now : ListBedWindows(bed))
                 if (now.id == window.id) window = now;
@@ -192,6 +195,23 @@ protected:
             std::this_thread::sleep_for(pollInterval);
         }
         *seen = "the picture of " + Place(window) + " never showed it";
+        return false;
+    }
+
+    // Holds key (pressed and released by send) until a picture of the window
+    // passes accept, and leaves it held then. A key pressed in the moment a
+    // window gains the focus, or a keyboard joins the seat, reaches the window
+    // as already held, which is not a press: a user lets go and presses again.
+    bool HoldUntilPicture(const std::function<void(int, bool)>& send, int key, const BedWindow& window,
+                          const std::function<bool(const Image&)>& accept, Image* shot, std::string* seen) {
+        auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
+        while (Clock::now() < giveUp) {
+            send(key, true);
+            if (PictureUntil(window, accept, shot, seen, retrySeconds)) return true;
+            if (!Running(seen)) return false;
+            send(key, false);
+        }
+        *seen = "the picture of " + Place(window) + " never showed the held key";
         return false;
     }
 
@@ -328,9 +348,9 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
     }
     if (framed && (!pictures || Check("scene", PictureUntil(window, SceneShown, &shot, &seen), seen))) {
         if (pictures) {
-            SendBedKey(bed, KEY_F, true);
-            bool blackened = PictureUntil(
-                window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
+            auto bedKey = [&](int key, bool down) { SendBedKey(bed, key, down); };
+            bool blackened = HoldUntilPicture(
+                bedKey, KEY_F, window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
             SendBedKey(bed, KEY_F, false);
             bool fogBack =
                 blackened && PictureUntil(
@@ -356,9 +376,8 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
             auto takesKeys = [&](const std::function<void(int, bool)>& send, const std::string& which) {
                 bool taken = false;
                 if (pictures) {
-                    send(KEY_F, true);
-                    bool blackened = PictureUntil(
-                        window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
+                    bool blackened = HoldUntilPicture(
+                        send, KEY_F, window, [](const Image& picture) { return SkyIs(picture, black); }, &shot, &seen);
                     send(KEY_F, false);
                     taken = blackened &&
                             PictureUntil(
