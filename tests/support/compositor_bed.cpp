@@ -501,7 +501,7 @@ void UnplugExtraKeyboard(ExtraKeyboard* keyboard) {
 bool CloseBedWindow(CompositorBed& bed, const BedWindow& window) {
     if (bed.kind == Compositor::sway)
         return Sway(bed, "swaymsg -s \"$1\" '[con_id=" + window.id + "] kill'").find("true") != std::string::npos;
-    // Mutter's close binding acts on the focused window, which the test's window is.
+    // Mutter's and kwin's close binding acts on the focused window, which the test's window is.
     bool sent = SendBedKey(bed, KEY_LEFTALT, true) && SendBedKey(bed, KEY_F4, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     return SendBedKey(bed, KEY_F4, false) && SendBedKey(bed, KEY_LEFTALT, false) && sent;

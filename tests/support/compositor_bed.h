@@ -89,7 +89,7 @@ bool SendExtraKey(ExtraKeyboard* keyboard, int evdevCode, bool pressed);
 void UnplugExtraKeyboard(ExtraKeyboard* keyboard);
 
 // Asks the window to close, as its close button does: sway's kill command
-// (its title bars have no button), mutter's Alt+F4 on the focused window.
+// (its title bars have no button), mutter's and kwin's Alt+F4 on the focused window.
 bool CloseBedWindow(CompositorBed& bed, const BedWindow& window);
 // A picture of the window's client area, as the output shows it; false
 // when none could be taken.

@@ -1,4 +1,4 @@
-// tests/support/virtual_keyboard.cpp -- the client side of zwp_virtual_keyboard_v1, with a US keymap from xkbcommon
+// tests/support/virtual_keyboard.cpp -- the client side of zwp_virtual_keyboard_v1 (a US keymap from xkbcommon) and of KWin's fake input
 #include "tests/support/virtual_keyboard.h"
 
 #include <wayland-client.h>

@@ -1,4 +1,4 @@
-// tests/support/virtual_keyboard.h -- a keyboard plugged into a wlroots compositor's seat, through its virtual-keyboard protocol
+// tests/support/virtual_keyboard.h -- a keyboard plugged into a compositor's seat: wlroots' virtual keyboard, or KWin's fake input
 #pragma once
 
 #include <string>
@@ -7,8 +7,9 @@ struct VirtualKeyboard;
 
 // Connects to the compositor (runtimeFolder/socket) and adds a keyboard with
 // the standard US layout (evdev key codes) to its seat, as plugging one in
-// does. Null, with the reason in *why, when the compositor offers no
-// virtual-keyboard protocol or cannot be reached.
+// does: through the virtual-keyboard protocol, or where the compositor has
+// none, KWin's fake input (whose keys go through kwin's own keymap). Null,
+// with the reason in *why, when it offers neither or cannot be reached.
 VirtualKeyboard* PlugVirtualKeyboard(const std::string& runtimeFolder, const std::string& socket, std::string* why);
 // Presses or releases the key of the evdev code (linux/input-event-codes.h)
 // and sends it at once; false once the compositor has gone.
