@@ -301,14 +301,13 @@ protected:
         // which the compositor scales over the output (mutter does so).
         bool emulatedMode = window->xwayland && window->width == programWidth && window->height == programHeight &&
                             window->x == 0 && window->y == 0;
+        bool unknown = window->width == 0;  // a Wayland window the compositor does not list: its size is not known
+        bool overTheOutput = window->width == outputWidth && window->height == outputHeight;
         if (fullscreen)
-            return Check(
-                answer,
-                emulatedMode || window->width == 0 || window->width == outputWidth && window->height == outputHeight,
-                "the fullscreen window is " + Place(*window));
+            return Check(answer, emulatedMode || unknown || overTheOutput,
+                         "the fullscreen window is " + Place(*window));
         // A floating desktop shows the asked-for 800 x 600; sway tiles the window over its workspace.
         bool asked = window->width == programWidth && window->height == programHeight;
-        bool unknown = window->width == 0;  // a Wayland window mutter lists not
         bool tiled = bed.kind == Compositor::sway && window->width > programWidth && window->height > programHeight &&
                      window->x + window->width <= outputWidth && window->y + window->height <= outputHeight;
         return Check(answer, asked || tiled || unknown, "the framed window is " + Place(*window));
