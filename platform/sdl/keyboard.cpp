@@ -347,10 +347,24 @@ void IgnoreRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 const wl_keyboard_listener keyboardListener = {IgnoreKeymap,   IgnoreEnter,     IgnoreLeave,
                                                PushWaylandKey, IgnoreModifiers, IgnoreRepeatInfo};
 
+// The seat's keyboards come and go (one plugged in, a virtual one of an input
+// tool): ours follows the seat's keyboard capability. A keyboard taken once
+// the seat is on SDL's queue is made on that queue.
 void TakeKeyboardOfSeat(void*, wl_seat* seat, uint32_t capabilities) {
-    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) == 0 || waylandKeyboard.keyboard != nullptr) return;
+    bool hasKeyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+    if (!hasKeyboard && waylandKeyboard.keyboard != nullptr) {
+        // The compositor sends a gone keyboard nothing more (wlroots makes it
+        // inert); the next keyboard comes as a new one.
+        wl_keyboard_destroy(waylandKeyboard.keyboard);
+        waylandKeyboard.keyboard = nullptr;
+        waylandKeyboard.pressKeyCode = 0;
+        waylandKeyboard.unpairedScancode = SDL_SCANCODE_UNKNOWN;
+        return;
+    }
+    if (!hasKeyboard || waylandKeyboard.keyboard != nullptr) return;
     waylandKeyboard.keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(waylandKeyboard.keyboard, &keyboardListener, nullptr);
+    xKeyboard.inUse = true;
 }
 
 void IgnoreSeatName(void*, wl_seat*, const char*) {}
@@ -374,8 +388,9 @@ void TakeKeysFromWayland(wl_display* display) {
     waylandKeyboard.eventType = SDL_RegisterEvents(1);
     if (waylandKeyboard.eventType == Uint32(-1)) return;
     // The seat and its keyboard are found on a queue of our own, so that
-    // nothing of SDL's is dispatched meanwhile; the keyboard then moves to
-    // SDL's queue.
+    // nothing of SDL's is dispatched meanwhile; both then move to SDL's queue,
+    // where the seat's later events (a keyboard added or taken away) are read
+    // and dispatched among SDL's. No proxy may stay on the queue destroyed here.
     wl_event_queue* setup = wl_display_create_queue(display);
     wl_display* onSetup = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(onSetup), setup);
@@ -383,10 +398,9 @@ void TakeKeysFromWayland(wl_display* display) {
     wl_registry_add_listener(registry, &registryListener, nullptr);
     wl_display_roundtrip_queue(display, setup);
     if (waylandKeyboard.seat != nullptr) wl_display_roundtrip_queue(display, setup);
-    if (waylandKeyboard.keyboard != nullptr) {
+    if (waylandKeyboard.seat != nullptr) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(waylandKeyboard.seat), nullptr);
+    if (waylandKeyboard.keyboard != nullptr)
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(waylandKeyboard.keyboard), nullptr);
-        xKeyboard.inUse = true;
-    }
     wl_registry_destroy(registry);
     wl_proxy_wrapper_destroy(onSetup);
     wl_event_queue_destroy(setup);

@@ -48,6 +48,7 @@
     X(SDL_bool, SDL_GetRelativeMouseMode, (void), ())                                                      \
     X(Uint32, SDL_GetTicks, (void), ())                                                                    \
     X(Uint64, SDL_GetTicks64, (void), ())                                                                  \
+    X(void, SDL_GetVersion, (SDL_version * version), (version))                                            \
     X(const char*, SDL_GetVideoDriver, (int index), (index))                                               \
     X(Uint32, SDL_GetWindowFlags, (SDL_Window * window), (window))                                         \
     X(Uint32, SDL_GetWindowID, (SDL_Window * window), (window))                                            \

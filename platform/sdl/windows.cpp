@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <wayland-client.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,27 @@ void NameProgramWindow(SDL_Window* sdlWindow) {
     XSetClassHint(info.info.x11.display, info.info.x11.window, &names);
 }
 
+// SDL 2.26 on Wayland hides a window that libdecor frames by hiding the
+// frame's decorations, and destroys the window without ever letting go of the
+// frame: the frame's toplevel lives on, with SDL's freed window data as its
+// own. The compositor still sends it events (weston a configure when the focus
+// moves on, while it fades the closed window out), which would reach SDL
+// through libdecor, and keeps it as a window (weston the black fill behind a
+// fullscreen one, over every window after it). Later SDLs let go of the frame.
+bool KeepsFramesOfDestroyedWindows() {
+    SDL_version version;
+    SDL_GetVersion(&version);
+    return version.major == 2 && version.minor == 26;
+}
+
+// The destroy request of xdg_surface and xdg_toplevel alike.
+constexpr uint32_t xdgDestroyRequest = 0;
+
+void DestroyXdgObject(void* object) {
+    wl_proxy* proxy = static_cast<wl_proxy*>(object);
+    wl_proxy_marshal_flags(proxy, xdgDestroyRequest, nullptr, wl_proxy_get_version(proxy), WL_MARSHAL_FLAG_DESTROY);
+}
+
 // SDL makes a colormap for every X window it creates and never frees it when
 // the window goes, so a program that re-creates its window (every F1) would
 // fill the X server with them. The window's colormap is freed with it here.
@@ -83,12 +105,30 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
     Display* display = nullptr;
     Colormap colormap = None;
     XWindowAttributes attributes;
-    if (SDL_GetWindowWMInfo(sdlWindow, &info) && info.subsystem == SDL_SYSWM_X11 &&
+    bool described = SDL_GetWindowWMInfo(sdlWindow, &info);
+    if (described && info.subsystem == SDL_SYSWM_X11 &&
         XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
         display = info.info.x11.display;
         if (attributes.colormap != DefaultColormapOfScreen(attributes.screen)) colormap = attributes.colormap;
     }
+    // Hidden first, as SDL's destroy would: a frame whose shell surface is
+    // still there after the hide is one this SDL keeps. Its toplevel and
+    // shell surface go once SDL is done with the window; nothing dispatches
+    // in between, and the events already read for them are dropped with them.
+    void* keptToplevel = nullptr;
+    void* keptShellSurface = nullptr;
+    if (described && info.subsystem == SDL_SYSWM_WAYLAND && KeepsFramesOfDestroyedWindows()) {
+        SDL_HideWindow(sdlWindow);
+        SDL_SysWMinfo hidden;
+        SDL_VERSION(&hidden.version);
+        if (SDL_GetWindowWMInfo(sdlWindow, &hidden) && hidden.subsystem == SDL_SYSWM_WAYLAND) {
+            keptToplevel = hidden.info.wl.xdg_toplevel;
+            keptShellSurface = hidden.info.wl.xdg_surface;
+        }
+    }
     SDL_DestroyWindow(sdlWindow);
+    if (keptToplevel != nullptr) DestroyXdgObject(keptToplevel);
+    if (keptShellSurface != nullptr) DestroyXdgObject(keptShellSurface);
     if (colormap != None) {
         XFreeColormap(display, colormap);
         XFlush(display);

@@ -66,6 +66,72 @@ INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessionTest, ::testing::ValuesIn(wayla
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// A session with Wayland alone (no Xwayland, no DISPLAY): every F1 tears the
+// native window down and makes it anew in the other mode, twelve times over,
+// while weston fades each closed window out and tells its toplevel of the
+// focus moving on; the scene is still drawn at the end and Escape ends with 0.
+
+// Frames are being drawn: the frame-rate counter stands out from the fog in the top-left corner.
+bool CounterShown(const Image& shot) {
+    const int counterWidth = 60, counterHeight = 16, textContrast = 60;
+    return CountUnlike(shot, 0, 0, counterWidth, counterHeight, shot.At(shot.width / 2, counterHeight / 2),
+                       textContrast) > 0;
+}
+
+// Finds the render window once it is the only one and in this mode
+// (fullscreen covers the output): the one before has gone, faded out.
+bool FindOnlyWindowInMode(Display* display, bool fullscreen, ScreenWindow* found) {
+    std::vector<ScreenWindow> windows = FindWindows(display, windowTitle);
+    if (windows.size() != 1) return false;
+    const ScreenWindow& window = windows.front();
+    bool covers = window.x == 0 && window.y == 0 && window.width == outputWidth && window.height == outputHeight;
+    bool framed = window.width == 800 && window.height == 600;
+    if (fullscreen ? !covers : !framed) return false;
+    *found = window;
+    return true;
+}
+
+class WaylandOnlySession : public ProgramRun {};
+
+TEST_F(WaylandOnlySession, TwelveF1SwitchesThenEscapeEndsWithZero) {
+    const int switches = 12;
+    // How long one switch may take to show before F1 is given again.
+    const double switchSeconds = 3;
+    windowManager = WindowManager::westonWaylandOnly;
+    ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
+    ScreenWindow window = StartWindowed();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(IsWaylandWindow(window.id)) << "SDL did not take its Wayland driver";
+    FocusRenderWindow(window);
+    bool fullscreen = false;
+    for (int done = 0; done < switches; ++done) {
+        fullscreen = !fullscreen;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline && ChildRunning(program)) {
+            // Held for a frame or more (TapKey's hold), as a key the program reads each frame.
+            TapKey(display, XK_F1);
+            for (auto retry = std::chrono::steady_clock::now() + std::chrono::duration<double>(switchSeconds);
+                 !shown && std::chrono::steady_clock::now() < retry && ChildRunning(program);)
+                shown = FindOnlyWindowInMode(display, fullscreen, &window);
+        }
+        int code = 0;
+        ASSERT_FALSE(WaitForChildExit(program, 0, &code))
+            << "the program ended at F1 number " << done + 1 << " with " << code;
+        ASSERT_TRUE(shown) << "F1 number " << done + 1 << " showed no " << (fullscreen ? "fullscreen" : "framed")
+                           << " window:\n"
+                           << DescribeBed(bed);
+    }
+    int code = 0;
+    ASSERT_FALSE(WaitForChildExit(program, 0, &code)) << "the program ended after the switches with " << code;
+    shotArea = window;
+    Image drawn;
+    EXPECT_TRUE(ShotUntil(CounterShown, reactionSeconds, &drawn)) << "the last window draws no scene";
+    FocusRenderWindow(window);
+    EXPECT_EQ(EndWithEscape(), 0);
+}
+
+// ---------------------------------------------------------------------------
 // Ctrl+C or kill while a box waits for its answer ends the program at once,
 // with the exit code a quit request during the scene gives, on X and on Wayland.
 
@@ -139,13 +205,6 @@ const LostCompositor lostCompositors[] = {
 };
 
 void PrintTo(const LostCompositor& lost, std::ostream* out) { *out << lost.name; }
-
-// Frames are being drawn: the frame-rate counter stands out from the fog in the top-left corner.
-bool CounterShown(const Image& shot) {
-    const int counterWidth = 60, counterHeight = 16, textContrast = 60;
-    return CountUnlike(shot, 0, 0, counterWidth, counterHeight, shot.At(shot.width / 2, counterHeight / 2),
-                       textContrast) > 0;
-}
 
 class CompositorLost : public ProgramRun, public ::testing::WithParamInterface<LostCompositor> {};
 

@@ -62,13 +62,16 @@ void ProgramRun::Launch(int screenWidth, int screenHeight, const std::string& di
     std::vector<std::string> environment;
     if (IsWaylandDesktop(windowManager)) {
         std::string why;
-        bed = StartWaylandBed(screenWidth, screenHeight, &why);
+        // A session with Wayland alone is one as users have it: weston's own
+        // close animation included.
+        bool waylandOnly = windowManager == WindowManager::westonWaylandOnly;
+        bed = StartWaylandBed(screenWidth, screenHeight, &why, {!waylandOnly, waylandOnly});
         ASSERT_FALSE(bed.outer.display.empty()) << "the Wayland bed did not start: " << why;
         display = OpenBedScreen(bed, reactionSeconds);
-        ASSERT_NE(display, nullptr) << "cannot connect to Xwayland " << bed.xwayland;
-        server.display = bed.xwayland;
+        ASSERT_NE(display, nullptr) << "cannot connect to the bed's screen " << bed.xwayland;
+        server.display = waylandOnly ? bed.outer.display : bed.xwayland;
         environment = BedClientEnvironment(bed);
-        if (windowManager == WindowManager::westonNative) environment.push_back("SDL_VIDEODRIVER=wayland");
+        if (windowManager != WindowManager::weston) environment.push_back("SDL_VIDEODRIVER=wayland");
     } else {
         server = StartDesktop(screenWidth, screenHeight, windowManager, desktopExtras);
         ASSERT_FALSE(server.display.empty())

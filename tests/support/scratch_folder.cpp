@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,4 +87,31 @@ bool CopyWinePrefix(const std::string& from, const std::string& to, std::string*
     }
     if (error) *why = "cannot copy the Wine prefix " + from + ": " + error.message();
     return !error;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    return bool(file);
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string LastLines(const std::string& text, int count) {
+    size_t start = text.size();
+    for (int line = 0; line <= count; ++line) {
+        // A text of fewer lines is all of it (one that the namespace's unshare refused is one line).
+        if (start == 0 || (start = text.rfind('\n', start - 1)) == std::string::npos) return text;
+    }
+    return text.substr(start + 1);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
 }

@@ -12,6 +12,14 @@ std::string MakeScratchFolder(const std::string& purpose, bool withData = false)
 // program's two pictures in its data/ folder. Returns its path, empty on failure.
 std::string MakeScratchFolderWithPictures(const std::string& purpose);
 
+// Writes text to the file at path, replacing it; false on failure.
+bool WriteTextFile(const std::string& path, const std::string& text);
+// The whole file at path, or "" when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+// The last count lines of text (a log's end), for failure messages.
+std::string LastLines(const std::string& text, int count);
+// Whether anything (a file, folder, socket or link) is at path.
+bool PathExists(const std::string& path);
 // Removes a folder and everything in it; an empty path is ignored.
 void RemoveScratchFolder(const std::string& path);
 

@@ -3,22 +3,18 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/xwayland_number.h"
 
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <sstream>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,43 +30,22 @@ const double sceneGraphSeconds = 5;
 const auto pollInterval = std::chrono::milliseconds(20);
 // The outer screen is larger than weston's window, so that the pointer can leave it.
 const int outerMargin = 256;
-// Display numbers the bed claims for Xwayland: far above those Xvfb's
-// -displayfd search hands out from 0, so that the two never race for one.
-const int firstXwaylandNumber = 200;
-const int lastXwaylandNumber = 999;
-// Where an X server keeps its lock file and socket for display N.
-const char xLockPattern[] = "/tmp/.X%d-lock";
-const char xSocketPattern[] = "/tmp/.X11-unix/X%d";
-
 // Idle never blanks the output; windows come and go without animations, so a
-// screenshot shows the end state at once.
-const char westonConfiguration[] =
-    "[core]\n"
-    "idle-time=0\n"
-    "[shell]\n"
-    "locking=false\n"
-    "animation=none\n"
-    "startup-animation=none\n"
-    "close-animation=none\n"
-    "focus-animation=none\n";
-
-// Runs in the bed's own mount namespace: $1 the bed's folder, $2 Xwayland's
-// number, the rest weston's command line. /tmp becomes a fresh tmpfs holding
-// unreadable (empty) lock files for every display below $2, which weston skips;
-// the real X socket folder and the bed's folder are bound into it, so clients
-// outside reach both servers. Paths go through the descriptor of the real
-// /tmp, which the tmpfs hides (-c: mount must not resolve them by name).
-const char namespaceScript[] =
-    "set -e\n"
-    "exec 3</tmp\n"
-    "mount -t tmpfs -o mode=1777 velkarin-wayland-bed /tmp\n"
-    "mkdir -p /tmp/.X11-unix\n"
-    "mount -c --bind /proc/self/fd/3/.X11-unix /tmp/.X11-unix\n"
-    "case \"$1\" in /tmp/*) mkdir -p \"$1\"; mount -c --bind \"/proc/self/fd/3/${1#/tmp/}\" \"$1\" ;; esac\n"
-    "exec 3<&-\n"
-    "n=0; while [ \"$n\" -lt \"$2\" ]; do : >\"/tmp/.X$n-lock\"; n=$((n + 1)); done\n"
-    "shift 2\n"
-    "exec \"$@\"\n";
+// screenshot shows the end state at once, unless the bed asks for weston's
+// own fade of a closed window.
+std::string WestonConfiguration(bool closeAnimation) {
+    return std::string(
+               "[core]\n"
+               "idle-time=0\n"
+               "[shell]\n"
+               "locking=false\n"
+               "animation=none\n"
+               "startup-animation=none\n"
+               "close-animation=") +
+           (closeAnimation ? "fade" : "none") +
+           "\n"
+           "focus-animation=none\n";
+}
 
 // The marks of a Wayland window's id: a bit no X id uses, the client's PID
 // and its surface's protocol id.
@@ -87,79 +62,6 @@ int sessionCount = 0;
 
 Clock::time_point DeadlineAfter(double seconds) {
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-std::string Numbered(const char* pattern, int number) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, number);
-    return text;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
-}
-
-// True when nobody listens on display number's abstract socket.
-bool AbstractSocketFree(int number) {
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::string name = Numbered(xSocketPattern, number);
-    // An abstract name starts with a zero byte; its length is given, not terminated.
-    std::copy(name.begin(), name.end(), address.sun_path + 1);
-    socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    bool free = bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0;
-    close(probe);
-    return free;
-}
-
-// Takes the lowest display number from the bed's range that no server holds,
-// by writing its lock file as X servers do (the PID in 10 columns and a newline):
-// any X server started later sees it held by a live process and skips it.
-int ClaimDisplayNumber() {
-    for (int number = firstXwaylandNumber; number <= lastXwaylandNumber; ++number) {
-        if (Exists(Numbered(xSocketPattern, number)) || !AbstractSocketFree(number)) continue;
-        int lock = open(Numbered(xLockPattern, number).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-        if (lock < 0) continue;
-        char owner[16];
-        int length = std::snprintf(owner, sizeof owner, "%10d\n", int(getpid()));
-        bool written = write(lock, owner, size_t(length)) == length;
-        close(lock);
-        if (written) return number;
-        unlink(Numbered(xLockPattern, number).c_str());
-    }
-    return -1;
-}
-
-void GiveUpDisplayNumber(int number) {
-    if (number < 0) return;
-    // Weston leaves its sockets behind when it is killed.
-    unlink(Numbered(xSocketPattern, number).c_str());
-    unlink(Numbered(xLockPattern, number).c_str());
-}
-
-bool WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    return bool(file);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string LastLines(const std::string& text, int count) {
-    size_t start = text.size();
-    for (int line = 0; line <= count; ++line) {
-        // A text of fewer lines is all of it (one that the namespace's unshare refused is one line).
-        if (start == 0 || (start = text.rfind('\n', start - 1)) == std::string::npos) return text;
-    }
-    return text.substr(start + 1);
 }
 
 // Weston's output window: the one viewable child of the outer root.
@@ -238,7 +140,7 @@ std::string SceneGraphText(const WaylandBed& bed) {
     command.logPath = path;
     pid_t pid = StartChild(command);
     if (pid < 0 || WaitChild(pid, sceneGraphSeconds) != 0) return "";
-    return ReadFile(path);
+    return ReadTextFile(path);
 }
 
 Window WaylandIdOf(const SceneView& view) {
@@ -247,7 +149,7 @@ Window WaylandIdOf(const SceneView& view) {
 
 }  // namespace
 
-WaylandBed StartWaylandBed(int width, int height, std::string* why) {
+WaylandBed StartWaylandBed(int width, int height, std::string* why, const WaylandBedOptions& options) {
     WaylandBed bed;
     bed.width = width;
     bed.height = height;
@@ -263,22 +165,23 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     if (bed.folder.empty()) return fail("cannot make the bed's folder");
     bed.runtimeFolder = bed.folder + "/run";
     if (mkdir(bed.runtimeFolder.c_str(), 0700) != 0) return fail("cannot make " + bed.runtimeFolder);
-    if (!WriteFile(bed.folder + "/weston.ini", westonConfiguration)) return fail("cannot write weston.ini");
-    bed.xwaylandNumber = ClaimDisplayNumber();
-    if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
-    bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
+    if (!WriteTextFile(bed.folder + "/weston.ini", WestonConfiguration(options.closeAnimation)))
+        return fail("cannot write weston.ini");
+    if (options.xwayland) {
+        bed.xwaylandNumber = ClaimXwaylandNumber();
+        if (bed.xwaylandNumber < 0) return fail("no free display number for Xwayland");
+        bed.xwayland = ":" + std::to_string(bed.xwaylandNumber);
+    }
     bed.socket = "velkarin-bed-" + std::to_string(getpid()) + "-" + std::to_string(++sessionCount);
 
-    // A mount namespace needs root; anyone else makes a user namespace for it, as root inside it.
     ChildCommand command;
-    command.argv = {"unshare", "--mount", "--propagation", "private"};
-    if (geteuid() != 0) command.argv.insert(command.argv.begin() + 1, {"--user", "--map-root-user"});
-    command.argv.insert(
-        command.argv.end(),
-        {"sh", "-c", namespaceScript, "wayland-bed", bed.folder, std::to_string(bed.xwaylandNumber), "weston",
-         "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--debug", "--socket=" + bed.socket,
+    // Without Xwayland no display number is held for it: none is shown as taken.
+    command.argv = PinnedXwaylandCommand(
+        bed.folder, options.xwayland ? bed.xwaylandNumber : 0,
+        {"weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--socket=" + bed.socket,
          "--width=" + std::to_string(width), "--height=" + std::to_string(height),
          "--config=" + bed.folder + "/weston.ini", "--log=" + bed.folder + "/weston.log"});
+    if (options.xwayland) command.argv.push_back("--xwayland");
     command.environment = {"DISPLAY=" + bed.outer.display, "XDG_RUNTIME_DIR=" + bed.runtimeFolder};
     command.logPath = bed.folder + "/weston.out";
     // unshare and sh exec what follows them: the PID is weston's.
@@ -294,9 +197,9 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
         return true;
     };
     auto westonSays = [&] {
-        return LastLines(ReadFile(bed.folder + "/weston.out") + ReadFile(bed.folder + "/weston.log"), 12);
+        return LastLines(ReadTextFile(bed.folder + "/weston.out") + ReadTextFile(bed.folder + "/weston.log"), 12);
     };
-    if (!waitFor([&] { return Exists(bed.runtimeFolder + "/" + bed.socket); }))
+    if (!waitFor([&] { return PathExists(bed.runtimeFolder + "/" + bed.socket); }))
         return fail("weston did not start:\n" + westonSays());
     bed.user = OpenScreen(bed.outer.display, startSeconds);
     if (bed.user == nullptr) return fail("cannot connect to the outer server " + bed.outer.display);
@@ -308,7 +211,11 @@ WaylandBed StartWaylandBed(int width, int height, std::string* why) {
     // The desktop is up once its shell shows a background.
     if (!waitFor([&] { return SceneGraphText(bed).find("background for output") != std::string::npos; }))
         return fail("weston's shell did not start:\n" + westonSays());
-    if (!waitFor([&] { return Exists(Numbered(xSocketPattern, bed.xwaylandNumber)); }))
+    if (!options.xwayland) {
+        PlaceBedPointer(bed, width / 2, height - 1);
+        return bed;
+    }
+    if (!waitFor([&] { return PathExists(XSocketPath(bed.xwaylandNumber)); }))
         return fail("weston's Xwayland is not on " + bed.xwayland + ":\n" + westonSays());
     // The first X client makes weston start Xwayland and its window manager.
     Display* xwayland = nullptr;
@@ -328,7 +235,7 @@ void StopWaylandBed(WaylandBed& bed) {
     // Weston ends its Xwayland and its shell itself.
     EndChild(bed.weston, stopGraceSeconds);
     bed.weston = -1;
-    GiveUpDisplayNumber(bed.xwaylandNumber);
+    GiveUpXwaylandNumber(bed.xwaylandNumber);
     bed.xwaylandNumber = -1;
     if (bed.user != nullptr) XCloseDisplay(bed.user);
     bed.user = nullptr;
@@ -350,7 +257,7 @@ std::vector<std::string> BedClientEnvironment(const WaylandBed& bed) {
 }
 
 Display* OpenBedScreen(WaylandBed& bed, double timeoutSeconds) {
-    Display* display = OpenScreen(bed.xwayland, timeoutSeconds);
+    Display* display = OpenScreen(bed.xwayland.empty() ? bed.outer.display : bed.xwayland, timeoutSeconds);
     if (display != nullptr) bedScreens.emplace_back(display, &bed);
     return display;
 }
@@ -359,7 +266,7 @@ void CloseBedScreen(Display* display) {
     bool lost = false;
     for (auto entry = bedScreens.begin(); entry != bedScreens.end(); ++entry)
         if (entry->first == display) {
-            lost = entry->second->compositorKilled;
+            lost = entry->second->compositorKilled && !entry->second->xwayland.empty();
             bedScreens.erase(entry);
             break;
         }

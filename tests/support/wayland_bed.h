@@ -9,6 +9,16 @@
 #include "tests/support/x_screen.h"
 #include "tests/support/xvfb.h"
 
+// How a bed's weston differs from the default one (Xwayland, no animations).
+struct WaylandBedOptions {
+    // Weston starts Xwayland; without it the session has Wayland alone.
+    bool xwayland = true;
+    // Weston fades a closed window out, as its default configuration does:
+    // the closed surface stays on the screen a moment, and its toplevel
+    // keeps getting events meanwhile.
+    bool closeAnimation = false;
+};
+
 // One running bed. Weston runs on its x11 backend as one output window of a
 // private Xvfb (the outer server), with software rendering and Xwayland on a
 // display number the bed claimed. The user's input goes in through the outer
@@ -19,7 +29,7 @@ struct WaylandBed {
     std::string folder;         // the bed's scratch folder: configuration, logs
     std::string runtimeFolder;  // XDG_RUNTIME_DIR of weston and its clients
     std::string socket;         // WAYLAND_DISPLAY, a name in runtimeFolder
-    std::string xwayland;       // ":N", weston's Xwayland
+    std::string xwayland;       // ":N", weston's Xwayland; empty in a bed without it
     int xwaylandNumber = -1;    // N, whose lock file in /tmp the bed holds
     int width = 0;              // the output's size; output positions run from (0, 0)
     int height = 0;
@@ -36,7 +46,7 @@ struct WaylandBed {
 // shows weston the lower numbers as taken (weston takes the lowest free one)
 // and shares the real X socket folder and the bed's folder. On failure the
 // outer display is empty, nothing is left running and *why says what failed.
-WaylandBed StartWaylandBed(int width, int height, std::string* why);
+WaylandBed StartWaylandBed(int width, int height, std::string* why, const WaylandBedOptions& options = {});
 // Ends weston (and with it Xwayland) and the outer server, and gives up the
 // display number. A bed that did not start is ignored.
 void StopWaylandBed(WaylandBed& bed);
@@ -45,7 +55,8 @@ void StopWaylandBed(WaylandBed& bed);
 // may be asked of them afterwards.
 void KillCompositor(WaylandBed& bed);
 // The environment of a client of the bed: XDG_RUNTIME_DIR, WAYLAND_DISPLAY
-// and DISPLAY (Xwayland's), as a Wayland session with Xwayland sets them.
+// and DISPLAY (Xwayland's), as a Wayland session with Xwayland sets them;
+// without Xwayland DISPLAY is empty, which names no display.
 std::vector<std::string> BedClientEnvironment(const WaylandBed& bed);
 
 // Connects to the bed's Xwayland as OpenScreen does; the functions of
@@ -53,7 +64,9 @@ std::vector<std::string> BedClientEnvironment(const WaylandBed& bed);
 // list Xwayland's windows and weston's own top-level windows (named by title,
 // with ids that IsWaylandWindow tells apart), give input and take pictures
 // through the outer server. Close it with CloseBedScreen, which leaves alone
-// a connection whose Xwayland went with a killed compositor.
+// a connection whose Xwayland went with a killed compositor. In a bed without
+// Xwayland the connection is a second one to the outer server, which stands
+// for the bed: only weston's own windows are listed then.
 Display* OpenBedScreen(WaylandBed& bed, double timeoutSeconds);
 void CloseBedScreen(Display* display);
 // The bed whose Xwayland display is this connection, or null for a plain X screen.

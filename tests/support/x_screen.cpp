@@ -312,8 +312,10 @@ Window FocusedWindow(Display* display) {
     XGetInputFocus(display, &focus, &revert);
     // Weston gives Xwayland's focus to none of its windows while one of its own
     // has the keyboard, which is the one it raised last: its topmost.
+    // Without Xwayland the screen is the outer server, whose focus is weston's.
     WaylandBed* bed = BedOfScreen(display);
-    if (bed != nullptr && (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display))) {
+    if (bed != nullptr &&
+        (bed->xwayland.empty() || focus == None || focus == PointerRoot || focus == DefaultRootWindow(display))) {
         std::vector<ScreenWindow> wayland = ListWaylandWindows(*bed);
         focus = wayland.empty() ? None : wayland.front().id;
     }

@@ -152,6 +152,7 @@ std::vector<std::string> ManagerCommand(XServer& server, WindowManager manager) 
     case WindowManager::matchbox: return {"matchbox-window-manager", "-use_titlebar", "yes"};
     case WindowManager::weston:
     case WindowManager::westonNative:
+    case WindowManager::westonWaylandOnly:
     case WindowManager::none: break;
     }
     return {};
@@ -288,6 +289,7 @@ const char* WindowManagerName(WindowManager manager) {
     case WindowManager::icewm: return "icewm";
     case WindowManager::weston: return "weston";
     case WindowManager::westonNative: return "weston_native";
+    case WindowManager::westonWaylandOnly: return "weston_wayland_only";
     case WindowManager::i3: return "i3";
     case WindowManager::fluxbox: return "fluxbox";
     case WindowManager::xfwm4: return "xfwm4";
@@ -302,7 +304,8 @@ const char* WindowManagerName(WindowManager manager) {
 }
 
 bool IsWaylandDesktop(WindowManager manager) {
-    return manager == WindowManager::weston || manager == WindowManager::westonNative;
+    return manager == WindowManager::weston || manager == WindowManager::westonNative ||
+           manager == WindowManager::westonWaylandOnly;
 }
 
 XServer StartXvfb(int width, int height, int depth, WindowManager manager) {

@@ -7,14 +7,16 @@
 // The window managers a test can run its X server with (Debian's floating,
 // tiling and older ones), and the Wayland desktops a test runs in the Wayland
 // bed (tests/support/wayland_bed.h): weston, where the program takes SDL's
-// default video driver (X11, through Xwayland) and GTK's (Wayland), and
-// westonNative, where SDL is asked for Wayland.
+// default video driver (X11, through Xwayland) and GTK's (Wayland),
+// westonNative, where SDL is asked for Wayland, and westonWaylandOnly, a
+// session with Wayland alone: no Xwayland, no DISPLAY, SDL asked for Wayland.
 enum class WindowManager {
     none,
     openbox,
     icewm,
     weston,
     westonNative,
+    westonWaylandOnly,
     i3,
     fluxbox,
     xfwm4,
@@ -25,8 +27,8 @@ enum class WindowManager {
     matchbox
 };
 
-// The manager's program name ("none" for none; "weston_native" for the
-// native run), for test names and messages.
+// The manager's program name ("none" for none; "weston_native" and
+// "weston_wayland_only" for the native runs), for test names and messages.
 const char* WindowManagerName(WindowManager manager);
 // True for the desktops of the Wayland bed, which StartXvfb does not start.
 bool IsWaylandDesktop(WindowManager manager);

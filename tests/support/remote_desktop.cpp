@@ -1,0 +1,80 @@
+// tests/support/remote_desktop.cpp -- a RemoteDesktop session of mutter's over GDBus, kept for a bed's lifetime
+#include "tests/support/remote_desktop.h"
+
+#include <gio/gio.h>
+
+namespace {
+
+const char remoteDesktopName[] = "org.gnome.Mutter.RemoteDesktop";
+const char remoteDesktopPath[] = "/org/gnome/Mutter/RemoteDesktop";
+const char sessionInterface[] = "org.gnome.Mutter.RemoteDesktop.Session";
+const int callMilliseconds = 5000;
+
+// Calls a method; the reply, or null with the error's text in *why.
+GVariant* Call(GDBusConnection* bus, const std::string& path, const char* interface, const char* method,
+               GVariant* arguments, std::string* why) {
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, remoteDesktopName, path.c_str(), interface, method, arguments,
+                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, callMilliseconds, nullptr, &error);
+    if (reply == nullptr) {
+        *why = std::string(method) + ": " + (error != nullptr ? error->message : "no reply");
+        g_clear_error(&error);
+    }
+    return reply;
+}
+
+}  // namespace
+
+struct RemoteDesktop {
+    GDBusConnection* bus = nullptr;
+    std::string session;  // the session's object path
+};
+
+RemoteDesktop* StartRemoteDesktop(const std::string& busAddress, std::string* why) {
+    GError* error = nullptr;
+    GDBusConnection* bus =
+        g_dbus_connection_new_for_address_sync(busAddress.c_str(),
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, &error);
+    if (bus == nullptr) {
+        *why = std::string("cannot reach the session bus: ") + (error != nullptr ? error->message : "");
+        g_clear_error(&error);
+        return nullptr;
+    }
+    // Mutter ends a session whose caller leaves the bus: the connection stays open.
+    GVariant* created = Call(bus, remoteDesktopPath, "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr, why);
+    if (created == nullptr) {
+        g_object_unref(bus);
+        return nullptr;
+    }
+    const char* path = nullptr;
+    g_variant_get(created, "(&o)", &path);
+    RemoteDesktop* remote = new RemoteDesktop{bus, path};
+    g_variant_unref(created);
+    GVariant* started = Call(bus, remote->session, sessionInterface, "Start", nullptr, why);
+    if (started == nullptr) {
+        StopRemoteDesktop(remote);
+        return nullptr;
+    }
+    g_variant_unref(started);
+    return remote;
+}
+
+bool SendRemoteKey(RemoteDesktop* remote, int evdevCode, bool pressed) {
+    if (remote == nullptr) return false;
+    std::string why;
+    GVariant* reply = Call(remote->bus, remote->session, sessionInterface, "NotifyKeyboardKeycode",
+                           g_variant_new("(ub)", guint32(evdevCode), gboolean(pressed)), &why);
+    if (reply != nullptr) g_variant_unref(reply);
+    return reply != nullptr;
+}
+
+void StopRemoteDesktop(RemoteDesktop* remote) {
+    if (remote == nullptr) return;
+    std::string why;
+    GVariant* reply = Call(remote->bus, remote->session, sessionInterface, "Stop", nullptr, &why);
+    if (reply != nullptr) g_variant_unref(reply);
+    g_object_unref(remote->bus);
+    delete remote;
+}
