@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <wayland-client.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -162,6 +164,11 @@ void EndWhenTheDisplayIsLost() {
 }
 
 void EndOnLostWaylandDisplay() {
+    // The watcher's thread and the program's may both find the compositor
+    // gone: the first says so and ends the process, the other waits for that.
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+        for (;;) pause();
     // Wayland's own default when the variable is not set.
     const char* name = std::getenv("WAYLAND_DISPLAY");
     std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
@@ -181,7 +188,28 @@ void EndIfTheCompositorDoesNotAnswer() {
     if (!answered) EndOnLostWaylandDisplay();
 }
 
-void WatchTheCompositor(wl_display* display) { waylandDisplay = display; }
+void WatchTheCompositor(wl_display* display) {
+    waylandDisplay = display;
+    // SDL waits on the compositor in loops of its own that go round a dead
+    // connection for good (showing a window waits for its first configure,
+    // dispatching again at once whenever the dispatch fails), where no check
+    // of the program's thread comes. So a thread of ours waits, asleep, for
+    // the connection to hang up and ends the run then, wherever the
+    // program's thread is. Once for the process: SDL keeps one connection.
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    int connection = wl_display_get_fd(display);
+    std::thread([connection] {
+        for (;;) {
+            // No events asked for but the hang-up: the compositor's messages do not wake it.
+            pollfd watched = {connection, POLLRDHUP, 0};
+            int ready = poll(&watched, 1, -1);
+            if (ready > 0 && (watched.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) EndOnLostWaylandDisplay();
+            if ((ready < 0 && errno != EINTR) || (watched.revents & POLLNVAL) != 0) return;
+        }
+    }).detach();
+}
 
 void EndIfTheCompositorIsLost() { EndIfTheCompositorHasGone(waylandDisplay); }
 
