@@ -76,10 +76,12 @@ void EndWhenTheDisplayIsLost();
 // when two threads call it: the second waits for the end.
 [[noreturn]] void EndOnLostWaylandDisplay();
 // display_connection.cpp: from now on EndIfTheCompositorIsLost watches this
-// connection to the Wayland compositor (SDL's, once a window shows it), and
-// so does a thread of the layer's (started at the first call): when the
-// compositor hangs up it ends the process as EndOnLostWaylandDisplay does,
-// whatever the program's thread is doing, waiting inside SDL included.
+// connection to the Wayland compositor (SDL's, once a window shows it). A
+// thread of the layer's watches the compositor as well, from before SDL's
+// Wayland start (StartVideo) or else from this call: when the compositor hangs
+// up it ends the process as EndOnLostWaylandDisplay does, whatever the
+// program's thread is doing, waiting inside SDL included; a crash (SIGSEGV,
+// SIGBUS, where nobody else handles them) once it has hung up ends so too.
 void WatchTheCompositor(struct wl_display* display);
 // display_connection.cpp: when the video driver is Wayland and its connection is lost
 // (the compositor ended), ends the process as EndOnLostWaylandDisplay does;
