@@ -4,13 +4,17 @@
 #include <X11/Xlib.h>
 #include <wayland-client.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -154,6 +158,107 @@ void EndOnErrorsOfALostDisplay() {
     displacedHandlers[displacedHandlerCount++] = displaced;
 }
 
+// The end of a run whose compositor has gone is said once: the watcher's
+// thread, the program's and a crash handler may all find it gone.
+std::atomic<bool> endingOnLostCompositor{false};
+
+// The watch on the compositor: a thread asleep until the watched connection
+// hangs up, and handlers of the crashes that SDL and Mesa meet on a
+// connection the compositor has just closed (they go on reading it as if it
+// were there). The connection is one of the layer's own, opened before SDL's
+// Wayland start, or SDL's where SDL video was started by someone else.
+struct CompositorWatch {
+    bool watching;
+    wl_display* ownConnection;  // null when the watched connection is SDL's
+    int connection;
+    int stopPipe[2];  // the thread returns once a byte is written here
+    // The lost compositor's line, made before any crash can need it.
+    char line[256];
+    size_t lineLength;
+};
+
+CompositorWatch compositorWatch;
+
+// The crashes, silent ones, that a compositor's end brings about inside SDL or Mesa.
+const int crashSignals[] = {SIGSEGV, SIGBUS};
+
+bool WatchedConnectionHungUp() {
+    pollfd watched = {compositorWatch.connection, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
+// A crash once the compositor has hung up is the lost compositor's end; any
+// other is the crash it is. Only async-signal-safe calls.
+void OnCrash(int number) {
+    if (compositorWatch.watching && WatchedConnectionHungUp()) {
+        if (endingOnLostCompositor.exchange(true))
+            for (;;) pause();
+        ssize_t written = write(STDERR_FILENO, compositorWatch.line, compositorWatch.lineLength);
+        (void)written;
+        _exit(lostDisplayExitCode);
+    }
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void WatchConnection(int connection) {
+    CompositorWatch& watch = compositorWatch;
+    if (watch.watching || pipe2(watch.stopPipe, O_CLOEXEC) != 0) return;
+    watch.watching = true;
+    watch.connection = connection;
+    // Wayland's own default when the variable is not set.
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    int length = std::snprintf(watch.line, sizeof watch.line,
+                               "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
+                               name != nullptr && name[0] != '\0' ? name : "wayland-0");
+    watch.lineLength = length > 0 && size_t(length) < sizeof watch.line ? size_t(length) : 0;
+    std::thread([connection, stop = watch.stopPipe[0]] {
+        for (;;) {
+            // No events asked for but the hang-up: the compositor's messages do not wake it.
+            pollfd watched[2] = {{connection, POLLRDHUP, 0}, {stop, POLLIN, 0}};
+            int ready = poll(watched, 2, -1);
+            if (ready > 0 && (watched[0].revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0) EndOnLostWaylandDisplay();
+            if ((ready < 0 && errno != EINTR) || watched[1].revents != 0 || (watched[0].revents & POLLNVAL) != 0)
+                return;
+        }
+    }).detach();
+    for (int number : crashSignals) TakeSignalIfUnclaimed(number, OnCrash, 0);
+}
+
+// Before SDL's Wayland start: a compositor that has stopped answering ends the
+// run at once, and one that goes during the start ends it as well.
+void WatchTheCompositorBeforeSdl() {
+    EndIfTheCompositorDoesNotAnswer();
+    if (compositorWatch.watching) return;
+    wl_display* own = wl_display_connect(nullptr);
+    if (own == nullptr) return;
+    compositorWatch.ownConnection = own;
+    WatchConnection(wl_display_get_fd(own));
+}
+
+// SDL video did not start on Wayland: the compositor is none of the run's.
+void StopWatchingTheCompositor() {
+    CompositorWatch& watch = compositorWatch;
+    if (!watch.watching) return;
+    for (int number : crashSignals) {
+        struct sigaction current;
+        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == OnCrash) signal(number, SIG_DFL);
+    }
+    // The thread's poll holds the pipe and the connection until it returns.
+    char stop = 0;
+    if (write(watch.stopPipe[1], &stop, 1) != 1) return;
+    close(watch.stopPipe[0]);
+    close(watch.stopPipe[1]);
+    if (watch.ownConnection != nullptr) wl_display_disconnect(watch.ownConnection);
+    watch = CompositorWatch{};
+}
+
+// Whether SDL_VIDEODRIVER asks for Wayland.
+bool WaylandAskedFor() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked != nullptr && strcasecmp(asked, "wayland") == 0;
+}
+
 }  // namespace
 
 void EndWhenTheDisplayIsLost() {
@@ -162,6 +267,9 @@ void EndWhenTheDisplayIsLost() {
 }
 
 void EndOnLostWaylandDisplay() {
+    // The first to find the compositor gone says so and ends the process; any other waits for that.
+    if (endingOnLostCompositor.exchange(true))
+        for (;;) pause();
     // Wayland's own default when the variable is not set.
     const char* name = std::getenv("WAYLAND_DISPLAY");
     std::fprintf(stderr, "velkarin: the connection to the Wayland display %s was lost; the program ends.\n",
@@ -181,7 +289,15 @@ void EndIfTheCompositorDoesNotAnswer() {
     if (!answered) EndOnLostWaylandDisplay();
 }
 
-void WatchTheCompositor(wl_display* display) { waylandDisplay = display; }
+void WatchTheCompositor(wl_display* display) {
+    waylandDisplay = display;
+    // SDL waits on the compositor in loops of its own that go round a dead
+    // connection for good (showing a window waits for its first configure,
+    // dispatching again at once whenever the dispatch fails), where no check
+    // of the program's thread comes: the watch ends the run from outside
+    // them. Started before SDL's Wayland start, or else on SDL's connection.
+    WatchConnection(wl_display_get_fd(display));
+}
 
 void EndIfTheCompositorIsLost() { EndIfTheCompositorHasGone(waylandDisplay); }
 
@@ -207,7 +323,10 @@ void StartVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return;
     SDL_SetMainReady();
     if (DriverAskedFor()) {
+        if (WaylandAskedFor() && WaylandDisplayNamed()) WatchTheCompositorBeforeSdl();
         SDL_InitSubSystem(SDL_INIT_VIDEO);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver == nullptr || strcasecmp(driver, "wayland") != 0) StopWatchingTheCompositor();
         return;
     }
     // The drivers in SDL's order, one at a time rather than through SDL's own
@@ -215,9 +334,11 @@ void StartVideo() {
     // answers: X through Xwayland fails as the compositor ends, and SDL's
     // Wayland start on a compositor going at that moment can crash in SDL.
     for (const std::string& driver : VisibleVideoDrivers()) {
-        if (strcasecmp(driver.c_str(), "wayland") == 0) EndIfTheCompositorDoesNotAnswer();
+        bool wayland = strcasecmp(driver.c_str(), "wayland") == 0;
+        if (wayland) WatchTheCompositorBeforeSdl();
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) break;
+        if (wayland) StopWatchingTheCompositor();
     }
     // Later starts of SDL video (none of ours) keep to the same drivers.
     UseOnlyVisibleVideoDrivers();

@@ -63,10 +63,16 @@ void StartVideo();
 // with 1). Called again after a toolkit has put its own handlers in place.
 void EndWhenTheDisplayIsLost();
 // display_connection.cpp: ends the process as a lost X display does, for the connection to
-// the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's).
+// the Wayland compositor named by WAYLAND_DISPLAY (SDL's or GTK's). Said once
+// when two threads call it: the second waits for the end.
 [[noreturn]] void EndOnLostWaylandDisplay();
 // display_connection.cpp: from now on EndIfTheCompositorIsLost watches this
-// connection to the Wayland compositor (SDL's, once a window shows it).
+// connection to the Wayland compositor (SDL's, once a window shows it). A
+// thread of the layer's watches the compositor as well, from before SDL's
+// Wayland start (StartVideo) or else from this call: when the compositor hangs
+// up it ends the process as EndOnLostWaylandDisplay does, whatever the
+// program's thread is doing, waiting inside SDL included; a crash (SIGSEGV,
+// SIGBUS, where nobody else handles them) once it has hung up ends so too.
 void WatchTheCompositor(struct wl_display* display);
 // display_connection.cpp: when the video driver is Wayland and its connection is lost
 // (the compositor ended), ends the process as EndOnLostWaylandDisplay does;

@@ -1,6 +1,7 @@
 // tests/e2e/wayland_test.cpp -- the program in a Wayland session: its boxes on GDK's Wayland backend, signals, a lost compositor
 #include "tests/support/process_usage.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_folder.h"
 
 #include <chrono>
 #include <csignal>
@@ -189,39 +190,80 @@ INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalDuringTheScene, quitSignalCases, Qui
 // driver the scene's connection is Xwayland's, which goes with the compositor;
 // Xwayland may refuse the frames being drawn first, which says nothing else.
 
+// What the program is doing when its compositor goes.
+enum class LostMoment {
+    question,    // the start question waits
+    scene,       // the framed window draws the scene
+    fullscreen,  // the fullscreen window draws it
+    picturebox,  // a box reports a missing picture over the new window
+    switching,   // F1 has just been given: the window goes and comes anew
+};
+
 struct LostCompositor {
     const char* name;
     WindowManager desktop;
-    bool inTheScene;       // killed while the scene runs, else while the start question waits
+    LostMoment moment;
     bool lostXwaylandToo;  // the program may name Xwayland's display, lost at the same moment
 };
 
 // While the question waits SDL video starts too, on SDL's default driver over
 // Xwayland, so the program may be told of either display first then as well.
 const LostCompositor lostCompositors[] = {
-    {"DuringTheQuestion", WindowManager::weston, false, true},
-    {"DuringTheNativeScene", WindowManager::westonNative, true, false},
-    {"DuringTheXwaylandScene", WindowManager::weston, true, true},
+    {"DuringTheQuestion", WindowManager::weston, LostMoment::question, true},
+    {"DuringTheNativeScene", WindowManager::westonNative, LostMoment::scene, false},
+    {"DuringTheXwaylandScene", WindowManager::weston, LostMoment::scene, true},
+    {"WaylandOnlyDuringTheQuestion", WindowManager::westonWaylandOnly, LostMoment::question, false},
+    {"WaylandOnlyDuringTheScene", WindowManager::westonWaylandOnly, LostMoment::scene, false},
+    {"WaylandOnlyDuringFullscreen", WindowManager::westonWaylandOnly, LostMoment::fullscreen, false},
+    {"WaylandOnlyDuringAPictureBox", WindowManager::westonWaylandOnly, LostMoment::picturebox, false},
+    {"WaylandOnlyDuringF1", WindowManager::westonWaylandOnly, LostMoment::switching, false},
 };
 
 void PrintTo(const LostCompositor& lost, std::ostream* out) { *out << lost.name; }
 
-class CompositorLost : public ProgramRun, public ::testing::WithParamInterface<LostCompositor> {};
+class CompositorLost : public ProgramRun, public ::testing::WithParamInterface<LostCompositor> {
+protected:
+    void TearDown() override {
+        ProgramRun::TearDown();
+        if (!emptyDirectory.empty()) RemoveScratchFolder(emptyDirectory);
+    }
 
-TEST_P(CompositorLost, EndsWithOneNamingTheDisplay) {
-    const LostCompositor& lost = GetParam();
-    windowManager = lost.desktop;
-    ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
-    if (lost.inTheScene) {
-        ScreenWindow window = StartWindowed();
+    // Brings the program to the moment; fails the test when it cannot.
+    void ReachTheMoment(LostMoment moment) {
+        if (moment == LostMoment::picturebox) {
+            // A folder without the pictures: the first is reported once the window is made.
+            emptyDirectory = MakeScratchFolder("e2e");
+            ASSERT_FALSE(emptyDirectory.empty());
+            ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight, emptyDirectory));
+            AnswerBox(startQuestionCaption, XK_n);
+            AwaitWindow("data/font.bmp");
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(Launch(outputWidth, outputHeight));
+        if (moment == LostMoment::question) {
+            AwaitWindow(startQuestionCaption);
+            return;
+        }
+        ScreenWindow window = moment == LostMoment::fullscreen ? StartFullscreen() : StartWindowed();
         ASSERT_FALSE(HasFailure());
         shotArea = window;
         Image drawn;
         ASSERT_TRUE(ShotUntil(CounterShown, reactionSeconds, &drawn)) << "the scene was never drawn";
-    } else {
-        AwaitWindow(startQuestionCaption);
-        ASSERT_FALSE(HasFailure());
+        if (moment != LostMoment::switching) return;
+        // Held as a user holds it; the compositor goes as the key is let go,
+        // somewhere in the window's tear-down or making or showing anew.
+        FocusRenderWindow(window);
+        TapKey(display, XK_F1);
     }
+
+    std::string emptyDirectory;
+};
+
+TEST_P(CompositorLost, EndsWithOneNamingTheDisplay) {
+    const LostCompositor& lost = GetParam();
+    windowManager = lost.desktop;
+    ASSERT_NO_FATAL_FAILURE(ReachTheMoment(lost.moment));
+    ASSERT_FALSE(HasFailure());
     KillCompositor(bed);
     int code = 0;
     ASSERT_TRUE(WaitForChildExit(program, reactionSeconds, &code)) << "the program runs on without its compositor";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/wayland_bed.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstddef>
+#include <csignal>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -227,6 +230,56 @@ TEST(LostCompositor, VideoStartOnACompositorThatHangsUpEndsWithItsLine) {
         "the connection to the Wayland display hanging-up was lost; the program ends\\.");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// A window that SDL shows on Wayland waits inside SDL for the compositor's
+// first configure, dispatching again at once whenever the dispatch fails. The
+// compositor stops answering (it hangs, as a crashing one does) and is then
+// killed while the next window is made and shown: the run still ends with the
+// lost compositor's line, at once, and does not go round SDL's wait for good.
+TEST(LostCompositor, KilledWhileAWindowWaitsToBeShownEndsWithItsLine) {
+    const int outputWidth = 640, outputHeight = 480, windowWidth = 320, windowHeight = 240;
+    // How long the compositor hangs before it dies, and how long the run may
+    // take to end after that before it is taken for one going round SDL's wait.
+    const auto hangBeforeDeath = std::chrono::milliseconds(200);
+    const unsigned endSeconds = 5;
+    std::string why;
+    WaylandBed bed = StartWaylandBed(outputWidth, outputHeight, &why, {false, false});
+    ASSERT_FALSE(bed.outer.display.empty()) << "the Wayland bed did not start: " << why;
+    pid_t compositor = bed.weston;
+    EXPECT_EXIT(
+        {
+            alarm(endSeconds);
+            setenv("XDG_RUNTIME_DIR", bed.runtimeFolder.c_str(), 1);
+            setenv("WAYLAND_DISPLAY", bed.socket.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "wayland", 1);
+            unsetenv("DISPLAY");
+            static PlatformInstance instance = {"platform_sdl_test"};
+            WNDCLASSEXA windowClass = {};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.lpfnWndProc = DefWindowProcA;
+            windowClass.hInstance = &instance;
+            windowClass.lpszClassName = "LostCompositor";
+            if (RegisterClassExA(&windowClass) == 0) _exit(2);
+            auto makeWindow = [] {
+                return CreateWindowExA(0, "LostCompositor", "LostCompositor", WS_OVERLAPPEDWINDOW, 0, 0, windowWidth,
+                                       windowHeight, nullptr, nullptr, &instance, nullptr);
+            };
+            HWND first = makeWindow();
+            if (first == nullptr) _exit(2);
+            ShowWindow(first, SW_SHOW);
+            kill(compositor, SIGSTOP);
+            std::thread([compositor, hangBeforeDeath] {
+                std::this_thread::sleep_for(hangBeforeDeath);
+                kill(compositor, SIGKILL);
+            }).detach();
+            HWND second = makeWindow();
+            if (second != nullptr) ShowWindow(second, SW_SHOW);
+            _exit(0);
+        },
+        testing::ExitedWithCode(xEndCode),
+        "the connection to the Wayland display " + bed.socket + " was lost; the program ends\\.");
+    StopWaylandBed(bed);
 }
 
 }  // namespace
