@@ -113,22 +113,20 @@ void DestroySdlWindow(SDL_Window* sdlWindow) {
     }
     // Hidden first, as SDL's destroy would: a frame whose shell surface is
     // still there after the hide is one this SDL keeps. Its toplevel and
-    // shell surface go once SDL is done with the window; nothing dispatches
-    // in between, and the events already read for them are dropped with them.
-    void* keptToplevel = nullptr;
-    void* keptShellSurface = nullptr;
+    // shell surface go before SDL destroys the surface under them, as the
+    // shell's protocol orders (mutter drops both with the surface and ends
+    // the connection of a client that destroys them afterwards); events
+    // already read for them are dropped with them.
     if (described && info.subsystem == SDL_SYSWM_WAYLAND && KeepsFramesOfDestroyedWindows()) {
         SDL_HideWindow(sdlWindow);
         SDL_SysWMinfo hidden;
         SDL_VERSION(&hidden.version);
         if (SDL_GetWindowWMInfo(sdlWindow, &hidden) && hidden.subsystem == SDL_SYSWM_WAYLAND) {
-            keptToplevel = hidden.info.wl.xdg_toplevel;
-            keptShellSurface = hidden.info.wl.xdg_surface;
+            if (hidden.info.wl.xdg_toplevel != nullptr) DestroyXdgObject(hidden.info.wl.xdg_toplevel);
+            if (hidden.info.wl.xdg_surface != nullptr) DestroyXdgObject(hidden.info.wl.xdg_surface);
         }
     }
     SDL_DestroyWindow(sdlWindow);
-    if (keptToplevel != nullptr) DestroyXdgObject(keptToplevel);
-    if (keptShellSurface != nullptr) DestroyXdgObject(keptShellSurface);
     if (colormap != None) {
         XFreeColormap(display, colormap);
         XFlush(display);
