@@ -51,7 +51,8 @@ export async function servePage({ withhold = null } = {}) {
 }
 
 // Headless Chromium drawing WebGL with SwiftShader; no network of its own.
-export async function startBrowser() {
+// moreArgs go to Chromium besides (--disable-webgl for a browser without it).
+export async function startBrowser(moreArgs = []) {
     const args = [
         '--use-gl=angle',
         '--use-angle=swiftshader',
@@ -62,6 +63,7 @@ export async function startBrowser() {
         '--no-first-run',
         '--disable-renderer-backgrounding',
         '--disable-background-timer-throttling',
+        ...moreArgs,
     ];
     return chromium.launch({ executablePath: chromiumBinary, headless: true, args });
 }
