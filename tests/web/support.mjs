@@ -5,6 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 
 const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
 const { chromium } = require('playwright-core');
@@ -48,6 +49,21 @@ export async function servePage({ withhold = null } = {}) {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const url = `http://127.0.0.1:${server.address().port}/velkarin.html`;
     return { url, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// Xvfb on a display number it chooses itself, so that runs side by side never collide.
+export function startXvfb() {
+    return new Promise((resolve, reject) => {
+        const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+            { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+        let text = '';
+        child.stdio[3].on('data', (chunk) => {
+            text += chunk;
+            if (text.includes('\n')) resolve({ child, display: ':' + text.trim() });
+        });
+        child.on('error', reject);
+        child.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+    });
 }
 
 // Headless Chromium drawing WebGL with SwiftShader; no network of its own.
