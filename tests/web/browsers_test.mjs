@@ -1,18 +1,23 @@
-// tests/web/browsers_test.mjs -- the page in Debian's WebKitGTK (MiniBrowser through WebKitWebDriver), headed in a
-// private Xvfb with real X key presses: the question, N and Y, the scene, the keys, Escape in a window and in
-// fullscreen, and the end text
+// tests/web/browsers_test.mjs -- the page in Debian's Firefox ESR (Puppeteer over WebDriver BiDi) and WebKitGTK
+// (MiniBrowser through WebKitWebDriver), each headed in a private Xvfb under openbox with real X input: the question,
+// N and Y, the scene, the keys, Escape in a window and in fullscreen, and the end text
 //
-// WebKit has no keyboard lock: in fullscreen the first Escape is the browser's,
-// which leaves fullscreen, and the next one ends the program, as the README's
-// "In a browser" says.
+// Neither browser has the keyboard lock: in fullscreen the first Escape is the
+// browser's, which leaves fullscreen, and the next one ends the program, as the
+// README's "In a browser" says.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
 import net from 'node:net';
+import path from 'node:path';
 
 import {
     servePage, startXvfb, decodePng, countUnlike, countBright, fogGrey, sceneTolerance, textFloor,
 } from './support.mjs';
+
+const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
+const puppeteer = require('puppeteer-core');
 
 // How long a person holds a key: longer than a frame.
 const keyHoldSeconds = '0.2';
@@ -25,19 +30,44 @@ const windowHeight = 1024;
 let server;
 let xvfb;
 let display;
+let windowManager;
 
+// A window manager gives the browser's window the focus a click asks for, as on a desktop.
 before(async () => {
     server = await servePage();
     ({ child: xvfb, display } = await startXvfb());
+    windowManager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
 });
 
 after(async () => {
+    windowManager?.kill();
     xvfb?.kill();
     await server?.close();
 });
 
 function xdotool(...args) {
     execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+}
+
+// Firefox through Puppeteer: the page's script as a function's text, the canvas as a PNG.
+async function startFirefox() {
+    const browser = await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: process.env.VELKARIN_FIREFOX,
+        headless: false,
+        env: { ...process.env, DISPLAY: display },
+        args: [`--width=${windowWidth}`, `--height=${windowHeight}`],
+        // Mesa's software GL is all the Xvfb has: WebGL on it.
+        extraPrefsFirefox: { 'webgl.force-enabled': true },
+    });
+    const [page] = await browser.pages();
+    return {
+        goto: (url) => page.goto(url),
+        evaluate: (source) => page.evaluate(`(${source})()`),
+        waitFor: (source) => page.waitForFunction(`(${source})()`, { polling: 20, timeout: 0 }),
+        canvasPng: async () => Buffer.from(await (await page.$('#screen')).screenshot()),
+        close: () => browser.close(),
+    };
 }
 
 async function freePort() {
@@ -129,9 +159,19 @@ async function escapeUntilEnded(browser) {
     assert.match(await browser.evaluate("() => document.getElementById('ended').innerText"), /Velkarin has ended\./);
 }
 
+// A click on the page below the box, as a user gives the browser's window the focus.
+async function focusPage(browser) {
+    const [x, y] = await browser.evaluate(`() => [
+        window.screenX + (window.outerWidth - window.innerWidth) / 2 + window.innerWidth / 2,
+        window.screenY + window.outerHeight - 20]`);
+    xdotool('mousemove', String(Math.round(x)), String(Math.round(y)), 'click', '1');
+    await browser.waitFor('() => document.hasFocus()');
+}
+
 async function playThrough(browser) {
     await browser.goto(server.url);
     await atQuestion(browser);
+    await focusPage(browser);
 
     // N: the scene in a window, the frame rate in its corner; H held shows the help.
     holdKey('n');
@@ -170,11 +210,13 @@ async function playThrough(browser) {
     await escapeUntilEnded(browser);
 }
 
-test('WebKitGTK: the question, the scene, the keys, Escape in a window and in fullscreen, the end', async () => {
-    const browser = await startWebKit();
-    try {
-        await playThrough(browser);
-    } finally {
-        await browser.close();
-    }
-});
+for (const [name, start] of [['Firefox', startFirefox], ['WebKitGTK', startWebKit]]) {
+    test(`${name}: the question, the scene, the keys, Escape in a window and in fullscreen, the end`, async () => {
+        const browser = await start();
+        try {
+            await playThrough(browser);
+        } finally {
+            await browser.close();
+        }
+    });
+}
