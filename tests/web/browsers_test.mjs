@@ -24,6 +24,11 @@ const keyHoldSeconds = '0.2';
 // The help text's rows (3 to 20 of 16 pixels).
 const helpTop = 48;
 const helpBottom = 320;
+// From the start view only fog lies above the nearest cubes and below the frame rate.
+const skyTop = 20;
+const skyBottom = 75;
+const skyTolerance = 3;
+const black = [0, 0, 0];
 const windowWidth = 1280;
 const windowHeight = 1024;
 
@@ -183,16 +188,26 @@ async function playThrough(browser) {
     assert.ok(covered > 20000, `cubes cover ${covered} pixels`);
     assert.ok(countBright(scene, 0, 0, 121, 16, textFloor) > 20, 'the frame rate in the top-left corner');
     assert.equal(helpLit(scene), 0);
-    xdotool('mousemove', String(windowWidth / 2), String(windowHeight / 2), 'keydown', 'h');
-    try {
-        await waitFrames(browser, 3);
-        const held = helpLit(await canvasPixels(browser));
-        assert.ok(held > 2000, `help text lights ${held} pixels while H is held`);
-    } finally {
-        xdotool('keyup', 'h');
+    assert.equal(countUnlike(scene, 0, skyTop, scene.width, skyBottom, fogGrey, skyTolerance), 0, 'fog above the cubes');
+    // Held keys: H shows the help, F takes the fog away (a black sky); let go, both are back as they were.
+    const held = {
+        h: (image) => assert.ok(helpLit(image) > 2000, `help text lights ${helpLit(image)} pixels while H is held`),
+        f: (image) => assert.equal(countUnlike(image, 0, skyTop, image.width, skyBottom, black, skyTolerance), 0,
+            'a black sky while F is held'),
+    };
+    for (const [key, check] of Object.entries(held)) {
+        xdotool('mousemove', String(windowWidth / 2), String(windowHeight / 2), 'keydown', key);
+        try {
+            await waitFrames(browser, 3);
+            check(await canvasPixels(browser));
+        } finally {
+            xdotool('keyup', key);
+        }
     }
     await waitFrames(browser, 3);
-    assert.equal(helpLit(await canvasPixels(browser)), 0, 'the help goes once H is let go');
+    const after = await canvasPixels(browser);
+    assert.equal(helpLit(after), 0, 'the help goes once H is let go');
+    assert.equal(countUnlike(after, 0, skyTop, after.width, skyBottom, fogGrey, skyTolerance), 0, 'the fog back');
 
     // Escape in the window ends the program; the page offers to start again.
     await escapeUntilEnded(browser);
