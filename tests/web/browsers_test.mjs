@@ -135,9 +135,11 @@ function holdKey(key) {
         'keyup', key);
 }
 
+// Waits until the program has presented count more frames, or has ended (and presents none).
 async function waitFrames(browser, count) {
     const start = await browser.evaluate('() => VelkarinLayer.framesPresented');
-    await browser.waitFor(`() => VelkarinLayer.framesPresented >= ${start + count}`);
+    await browser.waitFor(`() => VelkarinLayer.framesPresented >= ${start + count} ||
+        document.body.classList.contains('ended')`);
 }
 
 async function canvasPixels(browser) {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 
 import {
     servePage, startBrowser, onNewPage, dialogOf, waitForDialog, waitFrames, holdKey, withKeyHeld,
-    canvasPixels, pagePixels, countUnlike, countBright, meanOf, fieldCentre, screenWidth, screenHeight,
+    canvasPixels, pagePixels, countUnlike, countBright, meanOf, fieldCentre, contrast, screenWidth, screenHeight,
 } from './support.mjs';
 
 // The fog grey 0.5 comes out as 127 or 128 per channel.
@@ -49,16 +49,6 @@ async function startWindowed(page) {
 
 function sceneCoverage(image) {
     return countUnlike(image, 0, rowHeight, image.width, image.height, fogGrey, sceneTolerance);
-}
-
-// How far the field stands out of the fog: the mean distance of its pixels from the fog grey.
-function contrast(image, top, bottom) {
-    let sum = 0;
-    for (let y = top; y < bottom; ++y)
-        for (let x = 0; x < image.width; ++x)
-            for (let channel = 0; channel < 3; ++channel)
-                sum += Math.abs(image.rgb[(y * image.width + x) * 3 + channel] - fogGrey[channel]);
-    return sum / (3 * image.width * (bottom - top));
 }
 
 // The whole field, and the band about the horizon where only the far rows of cubes are seen.

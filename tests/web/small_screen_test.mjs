@@ -6,7 +6,7 @@ import path from 'node:path';
 
 import {
     servePage, startBrowser, onNewPage, waitFrames, canvasPixels, countUnlike, countBright, fieldCentre,
-    fogGrey, sceneTolerance, textFloor, screenWidth, screenHeight,
+    meanOf, contrast, fogGrey, sceneTolerance, textFloor, screenWidth, screenHeight,
 } from './support.mjs';
 
 const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
@@ -96,11 +96,19 @@ test('a window 400 pixels wide shows the whole picture scaled down, the frame ra
     }, { width: 400, height: 600 });
 });
 
-// Touches as a touch screen sends them, through the browser's own input.
+// Touches as a touch screen sends them, through the browser's own input, and a
+// wait in the page that, unlike Playwright's own calls, does not count as the user's action.
 async function touchScreen(page) {
     const client = await page.context().newCDPSession(page);
     return {
         touch: (type, points) => client.send('Input.dispatchTouchEvent', { type, touchPoints: points }),
+        waitInPage: (condition) => client.send('Runtime.evaluate', {
+            expression: `new Promise((resolve) => { const check = () => ((${condition})() ? resolve(true) :
+                requestAnimationFrame(check)); check(); })`,
+            awaitPromise: true,
+        }),
+        valueInPage: async (expression) =>
+            (await client.send('Runtime.evaluate', { expression, returnByValue: true })).result.value,
         detach: () => client.detach(),
     };
 }
@@ -156,9 +164,65 @@ test('on a phone the page fits the screen, a finger looks around and the control
         assert.ok(held > 300, `help text lights ${held} pixels while H is held`);
         assert.equal(await help(), 0, 'the help goes once H is lifted');
 
-        // Flying forward brings the cubes near: they cover more of the picture.
+        // The switches on the screen do what their keys do while held (the picture's
+        // regions as at full size, scaled): L and T light up the faces of the two nearest
+        // cubes (unlit, untextured), F takes the fog away (a dark sky); 3, 2 and 1 choose the fog.
+        const scaled = (value) => Math.round((value * layout.canvas.width) / screenWidth);
+        const face = (image) => meanOf(image, scaled(200), scaled(380), scaled(320), scaled(500))
+            .reduce((sum, value) => sum + value) / 3;
+        const sky = (image) => meanOf(image, 0, scaled(20), image.width, scaled(75)).reduce((sum, value) => sum + value) / 3;
+        const withControlHeld = async (label, action) => {
+            await screen.touch('touchStart', [control(label)]);
+            await waitFrames(page, 3);
+            const result = await action();
+            await screen.touch('touchEnd', []);
+            await waitFrames(page, 2);
+            return result;
+        };
+        const base = await canvasPixels(page);
+        for (const label of ['L', 'T']) {
+            const lit = await withControlHeld(label, () => canvasPixels(page));
+            assert.ok(face(lit) > face(base) + 10, `faces ${face(lit)} with ${label} held against ${face(base)}`);
+        }
+        const clear = await withControlHeld('F', () => canvasPixels(page));
+        assert.ok(sky(clear) < 20 && sky(base) > 120, `the sky's mean ${sky(clear)} while F is held, ${sky(base)} before`);
+        const far = (image) => contrast(image, scaled(260), scaled(340));
+        const near = (image) => contrast(image, scaled(80), image.height);
+        const exponential = await canvasPixels(page);
+        await withControlHeld('3', () => null);
+        const linear = await canvasPixels(page);
+        await withControlHeld('2', () => null);
+        const squared = await canvasPixels(page);
+        await withControlHeld('1', () => null);
+        const again = await canvasPixels(page);
+        assert.ok(near(linear) > near(exponential) * 1.5, `linear ${near(linear)} against ${near(exponential)}`);
+        assert.ok(far(squared) < far(exponential) * 0.5, `squared ${far(squared)} against ${far(exponential)}`);
+        assert.ok(far(again) > far(squared) * 2, `exponential again ${far(again)} against squared ${far(squared)}`);
+
+        // F1 switches to fullscreen and back; the controls stay on the screen. The browser
+        // lets the page take the screen only just after the user's action, which a touch is
+        // not and a lift is: the earlier actions are let lapse (the browser keeps one for 5
+        // seconds), the control held for a few frames, and only its lift may start the switch.
+        for (const fullscreen of [true, false]) {
+            if (fullscreen) await screen.waitInPage('() => !navigator.userActivation.isActive');
+            await screen.touch('touchStart', [control('F1')]);
+            const until = (await screen.valueInPage('VelkarinLayer.framesPresented')) + 3;
+            await screen.waitInPage(`() => VelkarinLayer.framesPresented >= ${until} ||
+                document.querySelector('.dialog') !== null`);
+            await screen.touch('touchEnd', []);
+            // A refused request is a box saying the mode failed.
+            await page.waitForFunction((wanted) => (document.fullscreenElement !== null) === wanted ||
+                document.querySelector('.dialog') !== null, fullscreen);
+            assert.equal(await page.evaluate(() => document.querySelector('.dialog')?.innerText ?? null), null);
+            await waitFrames(page, 3);
+            layout = await layoutOf(page);
+            assert.equal(layout.controls.length, labels.length, `the controls ${fullscreen ? 'in fullscreen' : 'after it'}`);
+            for (const control of layout.controls) assertInside(control, layout.viewport, `the control ${control.label}`);
+        }
+
+        // Flying back leaves the cubes behind, flying forward brings them near again: each
+        // control is held until the picture shows it, for a few seconds at most.
         const coverage = (image) => countUnlike(image, 0, 10, image.width, image.height, fogGrey, sceneTolerance);
-        // Flying back leaves them behind. Each is held until the picture shows it, for a few seconds at most.
         const holdUntil = async (label, reached) => {
             await screen.touch('touchStart', [control(label)]);
             let image = await canvasPixels(page);

@@ -349,3 +349,13 @@ export function fieldCentre(image, top) {
             }
     return sum / count;
 }
+
+// How far rows [top, bottom) stand out of the fog: the mean distance of their pixels from the fog grey.
+export function contrast(image, top, bottom) {
+    let sum = 0;
+    for (let y = top; y < bottom; ++y)
+        for (let x = 0; x < image.width; ++x)
+            for (let channel = 0; channel < 3; ++channel)
+                sum += Math.abs(image.rgb[(y * image.width + x) * 3 + channel] - fogGrey[channel]);
+    return sum / (3 * image.width * (bottom - top));
+}

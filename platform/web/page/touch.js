@@ -9,7 +9,8 @@ var VelkarinTouch = (function () {
     'use strict';
 
     // The controls: label, the key's physical name (KeyboardEvent.code), the
-    // letter the layout puts on it (0 for none), and what it does.
+    // letter the layout puts on it (0 for none), what it does, and whether it
+    // acts on the finger's lift (below).
     var moveControls = [
         ['\u25B2', 'ArrowUp', 0, 'Fly forward'],
         ['\u25BC', 'ArrowDown', 0, 'Fly back']
@@ -19,10 +20,10 @@ var VelkarinTouch = (function () {
         ['L', 'KeyL', 76, 'Lighting off'],
         ['T', 'KeyT', 84, 'Texturing off'],
         ['F', 'KeyF', 70, 'Fog off'],
-        ['1', 'Digit1', 0, 'Linear fog'],
-        ['2', 'Digit2', 0, 'Exponential fog'],
-        ['3', 'Digit3', 0, 'Squared exponential fog'],
-        ['F1', 'F1', 0, 'Fullscreen or window'],
+        ['1', 'Digit1', 0, 'Exponential fog'],
+        ['2', 'Digit2', 0, 'Squared exponential fog'],
+        ['3', 'Digit3', 0, 'Linear fog'],
+        ['F1', 'F1', 0, 'Fullscreen or window', true],
         ['Esc', 'Escape', 0, 'End']
     ];
 
@@ -72,7 +73,25 @@ var VelkarinTouch = (function () {
         if (dragging && touchOf(event.changedTouches, dragging.identifier)) dragging = null;
     }
 
-    // A control holds its key from the finger's touch until it is lifted.
+    // Frames the program is given to see a key pressed on a lift before it is let go.
+    var liftFrames = 2;
+
+    // Lets a key go once the program has presented frames more frames.
+    function releaseAfterFrames(control, frames) {
+        var until = layer.framesPresented + frames;
+        function check() {
+            if (layer.framesPresented >= until || layer.ended) layer.postKey(control[1], control[2], false);
+            else requestAnimationFrame(check);
+        }
+        requestAnimationFrame(check);
+    }
+
+    // A control holds its key from the finger's touch until it is lifted. One
+    // whose key asks the browser for fullscreen (F1) presses it when the finger
+    // lifts instead, since the browser counts a lift as the user's action and a
+    // touch not, and lets it go a few frames later: the program reads the key
+    // table once a frame, so a key pressed and let go between two frames would
+    // never be seen held.
     function makeControl(control) {
         var button = document.createElement('button');
         button.type = 'button';
@@ -80,19 +99,25 @@ var VelkarinTouch = (function () {
         button.title = control[3];
         button.setAttribute('aria-label', control[3]);
         var held = false;
+        var onLift = control[4] === true;
         function press(event) {
             event.preventDefault();
             if (held) return;
             held = true;
             button.classList.add('held');
-            layer.postKey(control[1], control[2], true);
+            if (!onLift) layer.postKey(control[1], control[2], true);
         }
         function release(event) {
             event.preventDefault();
             if (!held) return;
             held = false;
             button.classList.remove('held');
-            layer.postKey(control[1], control[2], false);
+            if (!onLift) {
+                layer.postKey(control[1], control[2], false);
+            } else if (event.type !== 'touchcancel' && event.type !== 'mouseleave') {
+                layer.postKey(control[1], control[2], true);
+                releaseAfterFrames(control, liftFrames);
+            }
         }
         button.addEventListener('touchstart', press, { passive: false });
         button.addEventListener('touchend', release, { passive: false });
