@@ -1,6 +1,6 @@
 // tests/web/browsers_test.mjs -- the page in Debian's Firefox ESR (Puppeteer over WebDriver BiDi) and WebKitGTK
 // (MiniBrowser through WebKitWebDriver), each headed in a private Xvfb under openbox with real X input: the question,
-// N and Y, the scene, the keys, Escape in a window and in fullscreen, and the end text
+// N and Y, the scene, the keys, Escape in a window and in fullscreen, the end text, and the page opened from its file
 //
 // Neither browser has the keyboard lock: in fullscreen the first Escape is the
 // browser's, which leaves fullscreen, and the next one ends the program, as the
@@ -13,7 +13,7 @@ import net from 'node:net';
 import path from 'node:path';
 
 import {
-    servePage, startXvfb, decodePng, countUnlike, countBright, fogGrey, sceneTolerance, textFloor,
+    pageDir, servePage, startXvfb, decodePng, countUnlike, countBright, fogGrey, sceneTolerance, textFloor,
 } from './support.mjs';
 
 const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
@@ -227,13 +227,27 @@ async function playThrough(browser) {
     await escapeUntilEnded(browser);
 }
 
+// Opened from its file, the page runs the program that has everything inside it.
+async function fromFile(browser) {
+    await browser.goto('file://' + path.join(pageDir, 'velkarin.html'));
+    await atQuestion(browser);
+    await focusPage(browser);
+    holdKey('n');
+    await waitFrames(browser, 3);
+    const scene = await canvasPixels(browser);
+    const covered = countUnlike(scene, 0, 16, scene.width, scene.height, fogGrey, sceneTolerance);
+    assert.ok(covered > 20000, `from the file, cubes cover ${covered} pixels`);
+}
+
 for (const [name, start] of [['Firefox', startFirefox], ['WebKitGTK', startWebKit]]) {
-    test(`${name}: the question, the scene, the keys, Escape in a window and in fullscreen, the end`, async () => {
-        const browser = await start();
-        try {
-            await playThrough(browser);
-        } finally {
-            await browser.close();
-        }
-    });
+    test(`${name}: the question, the scene, the keys, Escape in a window and in fullscreen, the end; from the file`,
+        async () => {
+            const browser = await start();
+            try {
+                await playThrough(browser);
+                await fromFile(browser);
+            } finally {
+                await browser.close();
+            }
+        });
 }
