@@ -24,22 +24,25 @@ self.addEventListener('activate', (event) => {
     event.waitUntil(self.clients.claim());
 });
 
+// Whether a request is for one of the page's own files (by path, whatever its query).
 function isPageFile(url) {
-    return url.origin === self.location.origin && pageFiles.some((name) => new URL(name, self.registration.scope).pathname === url.pathname);
+    if (url.origin !== self.location.origin) return false;
+    return pageFiles.some((name) => new URL(name, self.registration.scope).pathname === url.pathname);
 }
 
 self.addEventListener('fetch', (event) => {
     const url = new URL(event.request.url);
     if (event.request.method !== 'GET' || !isPageFile(url)) return;
+    const kept = () => caches.match(url.pathname).then((answer) => answer ?? Promise.reject(new TypeError('not kept')));
     event.respondWith(
         fetch(event.request)
             .then((response) => {
+                // The answer is kept by its path, for a start with any query.
                 if (response.ok) {
-                    const kept = response.clone();
-                    caches.open(cacheName).then((cache) => cache.put(url.pathname, kept));
+                    const copy = response.clone();
+                    event.waitUntil(caches.open(cacheName).then((cache) => cache.put(url.pathname, copy)));
                 }
                 return response;
             })
-            .catch(() =>
-                caches.match(url.pathname).then((kept) => kept ?? Promise.reject(new TypeError('offline, and not kept')))));
+            .catch(kept));
 });
