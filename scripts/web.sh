@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/web.sh -- builds the page (build-web/, with Debian's Emscripten) and serves it on 127.0.0.1.
 # Usage: scripts/web.sh [port]. Without a port a free one is taken. It prints the address to open
-# in a browser and serves until Ctrl+C. Only this machine can reach it.
+# in a browser and serves until Ctrl+C (scripts/serve_page.py: the page's own files only, gzip-compressed
+# where the browser accepts it). Only this machine can reach it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,18 +23,4 @@ cd "$root"
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"
 
-exec python3 - "$root/build-web" "$port" <<'PYTHON'
-import functools
-import http.server
-import sys
-
-folder, port = sys.argv[1], int(sys.argv[2])
-http.server.SimpleHTTPRequestHandler.extensions_map[".wasm"] = "application/wasm"
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
-    print(f"Velkarin is served at http://127.0.0.1:{server.server_address[1]}/velkarin.html (Ctrl+C ends)", flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-PYTHON
+exec python3 "$root/scripts/serve_page.py" "$root/build-web" "$port"

@@ -5,11 +5,11 @@
 // user sees is written in the README's "In a browser"; these cases hold it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-import { servePage, waitFrames } from './support.mjs';
+import { servePage, startXvfb, waitFrames } from './support.mjs';
 
 const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
 const { chromium } = require('playwright-core');
@@ -21,21 +21,6 @@ let server;
 let xvfb;
 let display;
 let browser;
-
-// Xvfb on a display number it chooses itself, so that runs side by side never collide.
-function startXvfb() {
-    return new Promise((resolve, reject) => {
-        const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-            { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-        let text = '';
-        child.stdio[3].on('data', (chunk) => {
-            text += chunk;
-            if (text.includes('\n')) resolve({ child, display: ':' + text.trim() });
-        });
-        child.on('error', reject);
-        child.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
-    });
-}
 
 function xdotool(...args) {
     execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });

@@ -3,8 +3,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-    servePage, startBrowser, openPage, closePage, dialogOf, waitForDialog, waitFrames, holdKey, withKeyHeld,
-    canvasPixels, pagePixels, saveArtifact, countUnlike, countBright, meanOf, screenWidth, screenHeight,
+    servePage, startBrowser, onNewPage, dialogOf, waitForDialog, waitFrames, holdKey, withKeyHeld,
+    canvasPixels, pagePixels, countUnlike, countBright, meanOf, fieldCentre, contrast, screenWidth, screenHeight,
 } from './support.mjs';
 
 // The fog grey 0.5 comes out as 127 or 128 per channel.
@@ -38,21 +38,8 @@ after(async () => {
 });
 
 // Runs body on a new page; the page must raise no error of its own.
-async function onPage(name, body, query = '', viewport = undefined) {
-    const page = await openPage(browser, server.url, query, viewport);
-    try {
-        await body(page);
-        assert.deepEqual(page.velkarinErrors, [], `errors on the page during "${name}"`);
-    } catch (failure) {
-        try {
-            saveArtifact(`${name.replace(/\W+/g, '-')}.ppm`, await canvasPixels(page));
-        } catch {
-            // The picture is a help for the reader of the failure, no more.
-        }
-        throw failure;
-    } finally {
-        await closePage(page);
-    }
+function onPage(name, body, query = '', viewport = undefined) {
+    return onNewPage(browser, server.url, name, body, { query, viewport });
 }
 
 async function startWindowed(page) {
@@ -62,16 +49,6 @@ async function startWindowed(page) {
 
 function sceneCoverage(image) {
     return countUnlike(image, 0, rowHeight, image.width, image.height, fogGrey, sceneTolerance);
-}
-
-// How far the field stands out of the fog: the mean distance of its pixels from the fog grey.
-function contrast(image, top, bottom) {
-    let sum = 0;
-    for (let y = top; y < bottom; ++y)
-        for (let x = 0; x < image.width; ++x)
-            for (let channel = 0; channel < 3; ++channel)
-                sum += Math.abs(image.rgb[(y * image.width + x) * 3 + channel] - fogGrey[channel]);
-    return sum / (3 * image.width * (bottom - top));
 }
 
 // The whole field, and the band about the horizon where only the far rows of cubes are seen.
@@ -286,18 +263,6 @@ test('the mouse looks around only once the click has locked the pointer', async 
         const centreX = box.x + box.width / 2;
         const centreY = box.y + box.height / 2;
         const leftCubes = (image) => countUnlike(image, 0, fieldTop, 200, image.height, fogGrey, sceneTolerance);
-        // Across the field, the mean column of the pixels that show cubes.
-        const fieldCentre = (image) => {
-            let sum = 0;
-            let count = 0;
-            for (let y = fieldTop; y < image.height; y += 2)
-                for (let x = 0; x < image.width; x += 2)
-                    if (countUnlike(image, x, y, x + 1, y + 1, fogGrey, sceneTolerance)) {
-                        sum += x;
-                        ++count;
-                    }
-            return sum / count;
-        };
         const before = leftCubes(await canvasPixels(page));
         await page.mouse.move(centreX, centreY);
         await page.mouse.move(centreX + 150, centreY, { steps: 5 });
@@ -309,11 +274,11 @@ test('the mouse looks around only once the click has locked the pointer', async 
         await page.mouse.click(centreX, centreY);
         await page.waitForFunction(() => document.pointerLockElement === document.getElementById('screen'));
         await holdKey(page, 'r');
-        const reset = fieldCentre(await canvasPixels(page));
+        const reset = fieldCentre(await canvasPixels(page), fieldTop);
         // One nudge to the right turns the view right: the field moves to the left.
         await page.mouse.move(centreX + 200, centreY, { steps: 4 });
         await waitFrames(page, 3);
-        const turned = fieldCentre(await canvasPixels(page));
+        const turned = fieldCentre(await canvasPixels(page), fieldTop);
         assert.ok(turned < reset - 50, `the field's centre at x ${turned} after the turn against ${reset}`);
         assert.equal(await page.evaluate(() => document.querySelector('.dialog') === null), true);
     });

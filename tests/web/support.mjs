@@ -4,6 +4,8 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 
 const require = createRequire(path.join(process.env.VELKARIN_WEB_MODULES ?? '', 'package.json'));
 const { chromium } = require('playwright-core');
@@ -25,14 +27,15 @@ const contentTypes = {
 
 // Serves the page's folder on 127.0.0.1 at a port the system chooses, so that
 // runs side by side never collide. ?nofullscreen serves the page with
-// fullscreen forbidden, as a site may set it.
-export async function servePage() {
+// fullscreen forbidden, as a site may set it; withhold names a file of the
+// page that is not found, as on a server that lacks it.
+export async function servePage({ withhold = null } = {}) {
     const server = http.createServer((request, response) => {
         const address = new URL(request.url, 'http://127.0.0.1');
         const name = path.basename(address.pathname);
         const file = path.join(pageDir, name);
         fs.readFile(file, (error, body) => {
-            if (error) {
+            if (error || name === withhold) {
                 response.writeHead(404);
                 response.end();
                 return;
@@ -48,8 +51,24 @@ export async function servePage() {
     return { url, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
+// Xvfb on a display number it chooses itself, so that runs side by side never collide.
+export function startXvfb() {
+    return new Promise((resolve, reject) => {
+        const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+            { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+        let text = '';
+        child.stdio[3].on('data', (chunk) => {
+            text += chunk;
+            if (text.includes('\n')) resolve({ child, display: ':' + text.trim() });
+        });
+        child.on('error', reject);
+        child.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+    });
+}
+
 // Headless Chromium drawing WebGL with SwiftShader; no network of its own.
-export async function startBrowser() {
+// moreArgs go to Chromium besides (--disable-webgl for a browser without it).
+export async function startBrowser(moreArgs = []) {
     const args = [
         '--use-gl=angle',
         '--use-angle=swiftshader',
@@ -60,6 +79,7 @@ export async function startBrowser() {
         '--no-first-run',
         '--disable-renderer-backgrounding',
         '--disable-background-timer-throttling',
+        ...moreArgs,
     ];
     return chromium.launch({ executablePath: chromiumBinary, headless: true, args });
 }
@@ -89,10 +109,14 @@ function countWebGlObjects() {
     }
 }
 
-// A new page at the start question. Errors of the page are collected; a test
-// ends with expectNoPageErrors.
-export async function openPage(browser, url, query = '', viewport = { width: 1024, height: 768 }) {
-    const context = await browser.newContext({ viewport });
+// A new page at the start question (or at what waitFor selects). Errors of the
+// page are collected; a test ends with expectNoPageErrors. context holds
+// Playwright's options of the browser context (a device's emulation); the
+// page's service worker is kept out unless they allow it, so that each case
+// meets the server itself.
+export async function openPage(browser, url, query = '', viewport = { width: 1024, height: 768 },
+                               { context: contextOptions = {}, waitFor = '.dialog' } = {}) {
+    const context = await browser.newContext({ viewport, serviceWorkers: 'block', ...contextOptions });
     const page = await context.newPage();
     page.velkarinErrors = [];
     page.on('pageerror', (error) => page.velkarinErrors.push(error.message));
@@ -101,12 +125,32 @@ export async function openPage(browser, url, query = '', viewport = { width: 102
     });
     await page.addInitScript(countWebGlObjects);
     await page.goto(url + query);
-    await page.waitForSelector('.dialog');
+    await page.waitForSelector(waitFor);
     return page;
 }
 
 export async function closePage(page) {
     await page.context().close();
+}
+
+// Runs body on a new page (openPage's query, viewport and options); the page
+// must raise no error of its own. A failing case leaves the canvas's picture
+// among the artifacts.
+export async function onNewPage(browser, url, name, body, { query = '', viewport = undefined, ...options } = {}) {
+    const page = await openPage(browser, url, query, viewport, options);
+    try {
+        await body(page);
+        assert.deepEqual(page.velkarinErrors, [], `errors on the page during "${name}"`);
+    } catch (failure) {
+        try {
+            saveArtifact(`${name.replace(/\W+/g, '-')}.ppm`, await canvasPixels(page));
+        } catch {
+            // The picture is a help for the reader of the failure, no more.
+        }
+        throw failure;
+    } finally {
+        await closePage(page);
+    }
 }
 
 // The box on the page: its caption, text, buttons and the focused one.
@@ -172,7 +216,8 @@ export async function pagePixels(page) {
 
 export async function canvasPixels(page) {
     const box = await page.locator('#screen').boundingBox();
-    const png = await page.screenshot({ clip: box });
+    // In the page's own pixels, also on a device that has more than one a pixel.
+    const png = await page.screenshot({ clip: box, scale: 'css' });
     return decodePng(png);
 }
 
@@ -284,4 +329,33 @@ export function meanOf(image, x0, y0, x1, y1) {
         for (let x = x0; x < x1; ++x) pixelAt(image, x, y).forEach((value, channel) => (sum[channel] += value));
     const count = (x1 - x0) * (y1 - y0);
     return sum.map((value) => value / count);
+}
+
+// The fog grey 0.5 comes out as 127 or 128 per channel; a pixel this far from
+// it shows a cube. Light text: the scene under fog never gets this bright from the start view.
+export const fogGrey = [128, 128, 128];
+export const sceneTolerance = 8;
+export const textFloor = 200;
+
+// Across the picture below row top, the mean column of the pixels that show cubes.
+export function fieldCentre(image, top) {
+    let sum = 0;
+    let count = 0;
+    for (let y = top; y < image.height; y += 2)
+        for (let x = 0; x < image.width; x += 2)
+            if (!near(pixelAt(image, x, y), fogGrey, sceneTolerance)) {
+                sum += x;
+                ++count;
+            }
+    return sum / count;
+}
+
+// How far rows [top, bottom) stand out of the fog: the mean distance of their pixels from the fog grey.
+export function contrast(image, top, bottom) {
+    let sum = 0;
+    for (let y = top; y < bottom; ++y)
+        for (let x = 0; x < image.width; ++x)
+            for (let channel = 0; channel < 3; ++channel)
+                sum += Math.abs(image.rgb[(y * image.width + x) * 3 + channel] - fogGrey[channel]);
+    return sum / (3 * image.width * (bottom - top));
 }

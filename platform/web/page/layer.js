@@ -2,7 +2,8 @@
 //
 // It runs before the program (Emscripten's --pre-js) and is written in ES5:
 // Debian's Emscripten minifies it with a parser that knows no later syntax.
-// The program's side reads it through the EM_JS functions of platform/web.
+// The program's side reads it through the EM_JS functions of platform/web;
+// touch.js posts a touch screen's fingers through postKey and addMotion.
 var VelkarinLayer = (function () {
     'use strict';
 
@@ -121,6 +122,22 @@ var VelkarinLayer = (function () {
         waiter();
     }
 
+    // A key pressed or let go by other means than the keyboard (an on-screen
+    // control): the same event as the keyboard's, by the key's physical name.
+    layer.postKey = function (code, letter, down) {
+        if (layer.dialogOpen || layer.ended) return;
+        post(down ? eventKeyDown : eventKeyUp, code, letter, 0, false);
+        wakeFrameWaiter();
+    };
+
+    // Pointer motion by other means than the mouse (a finger's drag), in the
+    // canvas's pixels, as the mouse's motion under the lock.
+    layer.addMotion = function (x, y) {
+        if (layer.dialogOpen || layer.ended) return;
+        layer.motionX += x;
+        layer.motionY += y;
+    };
+
     layer.start = function () {
         if (layer.started) return;
         layer.started = true;
@@ -138,6 +155,7 @@ var VelkarinLayer = (function () {
             event.preventDefault();
             post(eventContextLost, '', 0, 0);
         });
+        if (typeof VelkarinTouch !== 'undefined') VelkarinTouch.start(layer);
     };
 
     layer.takeEvent = function () {
@@ -355,9 +373,26 @@ var VelkarinLayer = (function () {
         buttons[0].focus();
     };
 
+    // Whether the browser gives a page WebGL at all.
+    function webGlAvailable() {
+        try {
+            var probe = document.createElement('canvas');
+            return !!(probe.getContext('webgl') || probe.getContext('experimental-webgl'));
+        } catch (refused) {
+            return false;
+        }
+    }
+
     // The end of the program: the page says so and offers to start it again.
+    // Where the browser has no WebGL, which is why the program could not
+    // draw, the page says so in words after the program's own box.
     layer.showEnded = function () {
         layer.ended = true;
+        if (!webGlAvailable()) {
+            document.getElementById('ended-reason').textContent =
+                'This browser gives the page no WebGL, which Velkarin draws with. Turn on WebGL (or the ' +
+                'graphics acceleration) in the browser\'s settings, or open the page in another browser.';
+        }
         layer.leaveFullscreen();
         layer.releasePointer();
         document.body.classList.add('ended');
