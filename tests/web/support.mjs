@@ -49,7 +49,8 @@ export async function servePage() {
 }
 
 // Headless Chromium drawing WebGL with SwiftShader; no network of its own.
-export async function startBrowser() {
+// extraArgs are further command-line switches (the benchmark lifts the frame-rate limit).
+export async function startBrowser(extraArgs = []) {
     const args = [
         '--use-gl=angle',
         '--use-angle=swiftshader',
@@ -60,6 +61,7 @@ export async function startBrowser() {
         '--no-first-run',
         '--disable-renderer-backgrounding',
         '--disable-background-timer-throttling',
+        ...extraArgs,
     ];
     return chromium.launch({ executablePath: chromiumBinary, headless: true, args });
 }

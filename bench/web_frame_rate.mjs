@@ -1,0 +1,172 @@
+// bench/web_frame_rate.mjs -- the page's frame rate beside a minimal hand-written WebGL page's, taking turns in one browser
+//
+// Usage: node bench/web_frame_rate.mjs [--rounds N] [--seconds S] [--paced], with the
+// environment the web tests get (VELKARIN_PAGE_DIR, VELKARIN_WEB_MODULES, VELKARIN_CHROMIUM);
+// `cmake --build build --target web_benchmark` sets it. Both pages draw the same frame
+// (bench/minimal_webgl.html is the reference). First each page's WebGL calls per frame are
+// counted, in a context of its own with every WebGLRenderingContext method wrapped; then, with
+// nothing wrapped, each round opens the two pages one after the other (the one that goes first
+// changing from round to round) and counts the frames each presents in its measured period.
+// By default the browser's frame-rate limit is off, so both draw as fast as SwiftShader
+// allows; --paced keeps the browser's own pacing. Prints every run, the medians and the ratios;
+// judges nothing.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { startBrowser, pageDir } from '../tests/web/support.mjs';
+
+const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+
+function option(name, fallback) {
+    const at = process.argv.indexOf(name);
+    return at >= 0 ? Number(process.argv[at + 1]) : fallback;
+}
+const rounds = option('--rounds', 5);
+const measuredSeconds = option('--seconds', 3);
+const paced = process.argv.includes('--paced');
+// Frames drawn before a period is measured: the first frames compile shaders and upload.
+const warmupFrames = 30;
+// Frames over which the calls are counted.
+const countedFrames = 100;
+
+// The files the two pages are made of, by the name the server gives them.
+const files = {
+    'velkarin.html': path.join(pageDir, 'velkarin.html'),
+    'velkarin.js': path.join(pageDir, 'velkarin.js'),
+    'velkarin.wasm': path.join(pageDir, 'velkarin.wasm'),
+    'velkarin.data': path.join(pageDir, 'velkarin.data'),
+    'minimal.html': path.join(sourceDir, 'bench', 'minimal_webgl.html'),
+    'font.bmp': path.join(sourceDir, 'data', 'font.bmp'),
+    'textura.bmp': path.join(sourceDir, 'data', 'textura.bmp'),
+};
+const contentTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+async function serveBoth() {
+    const server = http.createServer((request, response) => {
+        const name = path.basename(new URL(request.url, 'http://127.0.0.1').pathname);
+        if (!files[name]) {
+            response.writeHead(404);
+            response.end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': contentTypes[path.extname(name)] ?? 'application/octet-stream' });
+        response.end(fs.readFileSync(files[name]));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    return { base, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+// Counts every call of a WebGL context's methods, whoever makes it.
+function countWebGlCalls() {
+    window.velkarinWebGlCalls = 0;
+    const prototype = WebGLRenderingContext.prototype;
+    for (const name of Object.getOwnPropertyNames(prototype)) {
+        const descriptor = Object.getOwnPropertyDescriptor(prototype, name);
+        if (typeof descriptor.value !== 'function' || name === 'constructor') continue;
+        const method = descriptor.value;
+        prototype[name] = function (...rest) {
+            window.velkarinWebGlCalls += 1;
+            return method.apply(this, rest);
+        };
+    }
+}
+
+// The two pages, and how each is brought past its start to its first frames.
+const pages = {
+    velkarin: {
+        address: 'velkarin.html',
+        async start(page) {
+            await page.waitForSelector('.dialog');
+            await page.keyboard.press('n');
+        },
+    },
+    minimal: { address: 'minimal.html', async start() {} },
+};
+
+// The frames a page has presented: the layer counts the program's, the minimal page its own.
+function presented() {
+    return window.VelkarinLayer ? window.VelkarinLayer.framesPresented : window.framesPresented ?? 0;
+}
+
+async function waitForFrame(page, target) {
+    await page.waitForFunction(new Function('target', `return (${presented})() >= target;`), target);
+}
+
+async function openAtFrame(browser, kind, counting) {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    if (counting) await context.addInitScript(countWebGlCalls);
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(server.base + pages[kind].address);
+    await pages[kind].start(page);
+    await waitForFrame(page, warmupFrames);
+    return { page, errors };
+}
+
+async function closeChecked(kind, page, errors) {
+    await page.context().close();
+    if (errors.length) throw new Error(`${kind}: ${errors.join('; ')}`);
+}
+
+async function callsPerFrame(browser, kind) {
+    const { page, errors } = await openAtFrame(browser, kind, true);
+    const reading = () => page.evaluate(`[(${presented})(), window.velkarinWebGlCalls]`);
+    const [framesBefore, callsBefore] = await reading();
+    await waitForFrame(page, framesBefore + countedFrames);
+    const [framesAfter, callsAfter] = await reading();
+    await closeChecked(kind, page, errors);
+    return (callsAfter - callsBefore) / (framesAfter - framesBefore);
+}
+
+// Frames per second by the page's own clock over the measured period.
+async function frameRate(browser, kind) {
+    const { page, errors } = await openAtFrame(browser, kind, false);
+    const reading = () => page.evaluate(`[(${presented})(), performance.now()]`);
+    const [framesBefore, before] = await reading();
+    await page.waitForTimeout(measuredSeconds * 1000);
+    const [framesAfter, after] = await reading();
+    await closeChecked(kind, page, errors);
+    return (framesAfter - framesBefore) / ((after - before) / 1000);
+}
+
+function median(values) {
+    const sorted = [...values].sort((a, b) => a - b);
+    const middle = sorted.length >> 1;
+    return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+const server = await serveBoth();
+// Without the limit the browser draws an animation frame as soon as the last is done.
+const browser = await startBrowser(paced ? [] : ['--disable-frame-rate-limit', '--disable-gpu-vsync']);
+try {
+    console.log(`The page against a minimal WebGL page of the same frame (headless Chromium, SwiftShader, ` +
+        `${paced ? "the browser's frame pacing" : 'no frame-rate limit'}):`);
+    const calls = {};
+    for (const kind of ['velkarin', 'minimal']) calls[kind] = await callsPerFrame(browser, kind);
+    console.log(`WebGL calls per frame: velkarin ${calls.velkarin.toFixed(1)}, minimal ${calls.minimal.toFixed(1)}`);
+    const rates = { velkarin: [], minimal: [] };
+    const roundRatios = [];
+    for (let round = 1; round <= rounds; ++round) {
+        const order = round % 2 ? ['velkarin', 'minimal'] : ['minimal', 'velkarin'];
+        const measured = {};
+        for (const kind of order) measured[kind] = await frameRate(browser, kind);
+        rates.velkarin.push(measured.velkarin);
+        rates.minimal.push(measured.minimal);
+        roundRatios.push(measured.velkarin / measured.minimal);
+        console.log(`round ${round} (${order[0]} first): velkarin ${measured.velkarin.toFixed(1)} frames/s, ` +
+            `minimal ${measured.minimal.toFixed(1)} frames/s, ratio ${(measured.velkarin / measured.minimal).toFixed(3)}`);
+    }
+    const velkarin = median(rates.velkarin);
+    const minimal = median(rates.minimal);
+    console.log(`median of ${rounds}: velkarin ${velkarin.toFixed(1)} frames/s, minimal ${minimal.toFixed(1)} ` +
+        `frames/s, ratio ${(velkarin / minimal).toFixed(3)}; median of the rounds' ratios ` +
+        `${median(roundRatios).toFixed(3)}`);
+} finally {
+    await browser.close();
+    await server.close();
+}
+
