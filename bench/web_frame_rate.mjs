@@ -1,15 +1,16 @@
 // bench/web_frame_rate.mjs -- the page's frame rate beside a minimal hand-written WebGL page's, taking turns in one browser
 //
-// Usage: node bench/web_frame_rate.mjs [--rounds N] [--seconds S] [--paced], with the
-// environment the web tests get (VELKARIN_PAGE_DIR, VELKARIN_WEB_MODULES, VELKARIN_CHROMIUM);
-// `cmake --build build --target web_benchmark` sets it. Both pages draw the same frame
-// (bench/minimal_webgl.html is the reference). First each page's WebGL calls per frame are
-// counted, in a context of its own with every WebGLRenderingContext method wrapped; then, with
-// nothing wrapped, each round opens the two pages one after the other (the one that goes first
-// changing from round to round) and counts the frames each presents in its measured period.
-// By default the browser's frame-rate limit is off, so both draw as fast as SwiftShader
-// allows; --paced keeps the browser's own pacing. Prints every run, the medians and the ratios;
-// judges nothing.
+// Usage: node bench/web_frame_rate.mjs [--rounds N] [--seconds S] [--paced] [--before DIR],
+// with the environment the web tests get (VELKARIN_PAGE_DIR, VELKARIN_WEB_MODULES,
+// VELKARIN_CHROMIUM); `cmake --build build --target web_benchmark` sets it. The pages draw the
+// same frame (bench/minimal_webgl.html is the reference); --before adds the page built in DIR
+// (another build, for example the one before a change). First each page's WebGL calls per
+// frame are counted, in a context of its own with every WebGLRenderingContext method wrapped;
+// then, with nothing wrapped, each round opens the pages one after the other (the order
+// turning from round to round) and counts the frames each presents in its measured period.
+// By default the browser's frame-rate limit is off, so each draws as fast as SwiftShader
+// allows; --paced keeps the browser's own pacing. Prints every run, the medians and the
+// ratios to the minimal page; judges nothing.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -21,31 +22,32 @@ const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..
 
 function option(name, fallback) {
     const at = process.argv.indexOf(name);
-    return at >= 0 ? Number(process.argv[at + 1]) : fallback;
+    return at >= 0 ? process.argv[at + 1] : fallback;
 }
-const rounds = option('--rounds', 5);
-const measuredSeconds = option('--seconds', 3);
+const rounds = Number(option('--rounds', 5));
+const measuredSeconds = Number(option('--seconds', 3));
 const paced = process.argv.includes('--paced');
+const beforeDir = option('--before', null);
 // Frames drawn before a period is measured: the first frames compile shaders and upload.
 const warmupFrames = 30;
 // Frames over which the calls are counted.
 const countedFrames = 100;
 
-// The files the two pages are made of, by the name the server gives them.
+// The files the pages are made of, by their address on the server: the
+// page at /velkarin/, the other build's at /before/, the minimal one at /minimal/.
 const files = {
-    'velkarin.html': path.join(pageDir, 'velkarin.html'),
-    'velkarin.js': path.join(pageDir, 'velkarin.js'),
-    'velkarin.wasm': path.join(pageDir, 'velkarin.wasm'),
-    'velkarin.data': path.join(pageDir, 'velkarin.data'),
-    'minimal.html': path.join(sourceDir, 'bench', 'minimal_webgl.html'),
-    'font.bmp': path.join(sourceDir, 'data', 'font.bmp'),
-    'textura.bmp': path.join(sourceDir, 'data', 'textura.bmp'),
+    '/minimal/minimal.html': path.join(sourceDir, 'bench', 'minimal_webgl.html'),
+    '/minimal/font.bmp': path.join(sourceDir, 'data', 'font.bmp'),
+    '/minimal/textura.bmp': path.join(sourceDir, 'data', 'textura.bmp'),
 };
+for (const [folder, dir] of [['velkarin', pageDir], ['before', beforeDir]])
+    if (dir) for (const name of ['velkarin.html', 'velkarin.js', 'velkarin.wasm', 'velkarin.data'])
+        files[`/${folder}/${name}`] = path.join(dir, name);
 const contentTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
-async function serveBoth() {
+async function servePages() {
     const server = http.createServer((request, response) => {
-        const name = path.basename(new URL(request.url, 'http://127.0.0.1').pathname);
+        const name = new URL(request.url, 'http://127.0.0.1').pathname;
         if (!files[name]) {
             response.writeHead(404);
             response.end();
@@ -74,17 +76,17 @@ function countWebGlCalls() {
     }
 }
 
-// The two pages, and how each is brought past its start to its first frames.
+// The pages, and how each is brought past its start to its first frames.
+async function answerNo(page) {
+    await page.waitForSelector('.dialog');
+    await page.keyboard.press('n');
+}
 const pages = {
-    velkarin: {
-        address: 'velkarin.html',
-        async start(page) {
-            await page.waitForSelector('.dialog');
-            await page.keyboard.press('n');
-        },
-    },
-    minimal: { address: 'minimal.html', async start() {} },
+    velkarin: { address: 'velkarin/velkarin.html', start: answerNo },
+    minimal: { address: 'minimal/minimal.html', async start() {} },
 };
+if (beforeDir) pages.before = { address: 'before/velkarin.html', start: answerNo };
+const kinds = Object.keys(pages);
 
 // The frames a page has presented: the layer counts the program's, the minimal page its own.
 function presented() {
@@ -139,34 +141,38 @@ function median(values) {
     return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-const server = await serveBoth();
+const server = await servePages();
 // Without the limit the browser draws an animation frame as soon as the last is done.
 const browser = await startBrowser(paced ? [] : ['--disable-frame-rate-limit', '--disable-gpu-vsync']);
 try {
     console.log(`The page against a minimal WebGL page of the same frame (headless Chromium, SwiftShader, ` +
-        `${paced ? "the browser's frame pacing" : 'no frame-rate limit'}):`);
-    const calls = {};
-    for (const kind of ['velkarin', 'minimal']) calls[kind] = await callsPerFrame(browser, kind);
-    console.log(`WebGL calls per frame: velkarin ${calls.velkarin.toFixed(1)}, minimal ${calls.minimal.toFixed(1)}`);
-    const rates = { velkarin: [], minimal: [] };
-    const roundRatios = [];
+        `${paced ? "the browser's frame pacing" : 'no frame-rate limit'}, ${rounds} rounds of ${measuredSeconds} s):`);
+    const calls = [];
+    for (const kind of kinds) calls.push(`${kind} ${(await callsPerFrame(browser, kind)).toFixed(1)}`);
+    console.log(`WebGL calls per frame: ${calls.join(', ')}`);
+    const rates = Object.fromEntries(kinds.map((kind) => [kind, []]));
+    const ratios = Object.fromEntries(kinds.map((kind) => [kind, []]));
     for (let round = 1; round <= rounds; ++round) {
-        const order = round % 2 ? ['velkarin', 'minimal'] : ['minimal', 'velkarin'];
+        // Each page goes first in turn.
+        const order = kinds.map((_, index) => kinds[(index + round - 1) % kinds.length]);
         const measured = {};
         for (const kind of order) measured[kind] = await frameRate(browser, kind);
-        rates.velkarin.push(measured.velkarin);
-        rates.minimal.push(measured.minimal);
-        roundRatios.push(measured.velkarin / measured.minimal);
-        console.log(`round ${round} (${order[0]} first): velkarin ${measured.velkarin.toFixed(1)} frames/s, ` +
-            `minimal ${measured.minimal.toFixed(1)} frames/s, ratio ${(measured.velkarin / measured.minimal).toFixed(3)}`);
+        const shown = [];
+        for (const kind of kinds) {
+            rates[kind].push(measured[kind]);
+            ratios[kind].push(measured[kind] / measured.minimal);
+            shown.push(`${kind} ${measured[kind].toFixed(1)}`);
+        }
+        console.log(`round ${round} (${order[0]} first): ${shown.join(', ')} frames/s; ` +
+            kinds.filter((kind) => kind !== 'minimal')
+                .map((kind) => `${kind} / minimal ${ratios[kind][round - 1].toFixed(3)}`).join(', '));
     }
-    const velkarin = median(rates.velkarin);
-    const minimal = median(rates.minimal);
-    console.log(`median of ${rounds}: velkarin ${velkarin.toFixed(1)} frames/s, minimal ${minimal.toFixed(1)} ` +
-        `frames/s, ratio ${(velkarin / minimal).toFixed(3)}; median of the rounds' ratios ` +
-        `${median(roundRatios).toFixed(3)}`);
+    console.log(`median of ${rounds}: ` + kinds.map((kind) => `${kind} ${median(rates[kind]).toFixed(1)}`).join(', ') +
+        ' frames/s');
+    for (const kind of kinds.filter((other) => other !== 'minimal'))
+        console.log(`  ${kind} / minimal: ${(median(rates[kind]) / median(rates.minimal)).toFixed(3)} of the medians, ` +
+            `${median(ratios[kind]).toFixed(3)} the median of the rounds' ratios`);
 } finally {
     await browser.close();
     await server.close();
 }
-
