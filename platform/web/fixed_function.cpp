@@ -792,23 +792,27 @@ bool MakeShaderProgram(int variant, ShaderProgram& made) {
     return true;
 }
 
-// The program for the switches as they stand, made now if it is the first
-// draw with them; null where WebGL cannot make it.
-ShaderProgram* ProgramOfState() {
-    int variant = (state.lighting ? litVariant : 0) + (state.texturing ? texturedVariant : 0) +
-                  fogVariantStep * FogEquationOfState();
+// The program of one combination, made now if it has not been; null where WebGL cannot make it.
+ShaderProgram* ProgramOfVariant(int variant) {
     ShaderProgram& program = state.programs[variant];
     if (program.name == 0 && !program.failed) program.failed = !MakeShaderProgram(variant, program);
     return program.failed ? nullptr : &program;
+}
+
+// The program for the switches as they stand.
+ShaderProgram* ProgramOfState() {
+    return ProgramOfVariant((state.lighting ? litVariant : 0) + (state.texturing ? texturedVariant : 0) +
+                            fogVariantStep * FogEquationOfState());
 }
 
 }  // namespace
 
 bool FixedFunctionStart() {
     ResetFixedState();
-    // The first context makes the program of GL's initial state: a canvas
-    // whose WebGL cannot compile the shaders has no GL context to give.
-    if (ProgramOfState() == nullptr) return false;
+    // A canvas whose WebGL cannot compile the shaders has no GL context to
+    // give: the first context makes one program, every switch on with GL's
+    // initial fog equation, to know; the others are made as they are first drawn with.
+    if (ProgramOfVariant(litVariant + texturedVariant + fogVariantStep * fogExponential) == nullptr) return false;
     if (state.streamBuffer == 0) {
         emscripten_glGenBuffers(1, &state.streamBuffer);
         emscripten_glGenBuffers(1, &state.listBuffer);
