@@ -11,6 +11,7 @@
 // By default the browser's frame-rate limit is off, so each draws as fast as SwiftShader
 // allows; --paced keeps the browser's own pacing. Prints every run, the medians and the
 // ratios to the minimal page; judges nothing.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -28,8 +29,11 @@ const rounds = Number(option('--rounds', 5));
 const measuredSeconds = Number(option('--seconds', 3));
 const paced = process.argv.includes('--paced');
 const beforeDir = option('--before', null);
-// Frames drawn before a period is measured: the first frames compile shaders and upload.
+// Before a period is measured, a page draws this many frames (the first compile
+// shaders and upload) and then runs on for a while: the browser finishes
+// compiling the page's code on threads of its own meanwhile.
 const warmupFrames = 30;
+const warmupSeconds = 1;
 // Frames over which the calls are counted.
 const countedFrames = 100;
 
@@ -106,6 +110,7 @@ async function openAtFrame(browser, kind, counting) {
     await page.goto(server.base + pages[kind].address);
     await pages[kind].start(page);
     await waitForFrame(page, warmupFrames);
+    await page.waitForTimeout(warmupSeconds * 1000);
     return { page, errors };
 }
 
@@ -124,15 +129,69 @@ async function callsPerFrame(browser, kind) {
     return (callsAfter - callsBefore) / (framesAfter - framesBefore);
 }
 
-// Frames per second by the page's own clock over the measured period.
+// The processor time of the browser's processes below this one, in seconds by
+// process id, with each one's kind: the page's renderer, the GPU process (where
+// SwiftShader draws), or the rest (the browser's own process, its helpers).
+const clockTicks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+function processKind(pid) {
+    try {
+        const type = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1'));
+        return type && (type[1] === 'renderer' || type[1] === 'gpu-process') ? type[1] : 'other';
+    } catch {
+        return 'other';
+    }
+}
+
+function browserProcessorTimes() {
+    const parents = new Map();
+    const times = new Map();
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry)) continue;
+        let stat;
+        try {
+            stat = fs.readFileSync(`/proc/${entry}/stat`, 'latin1');
+        } catch {
+            continue;  // ended meanwhile
+        }
+        // After the name in parentheses: state, parent, ... user time (12th), system time (13th).
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        parents.set(Number(entry), Number(fields[1]));
+        times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / clockTicks);
+    }
+    const ours = new Map();
+    for (const [pid, time] of times) {
+        let ancestor = parents.get(pid);
+        while (ancestor !== undefined && ancestor !== process.pid && ancestor > 1) ancestor = parents.get(ancestor);
+        if (ancestor === process.pid) ours.set(pid, { time, kind: processKind(pid) });
+    }
+    return ours;
+}
+
+// What the processes alive at both readings spent between them, by kind.
+function processorTimeBetween(before, after) {
+    const spent = { renderer: 0, 'gpu-process': 0, other: 0 };
+    for (const [pid, { time, kind }] of after) if (before.has(pid)) spent[kind] += time - before.get(pid).time;
+    return spent;
+}
+
+// Frames per second by the page's own clock over the measured period, and the
+// processor time a frame of the page's renderer and of the GPU process. Only
+// the page measured is open, and the renderers of closed pages have ended.
 async function frameRate(browser, kind) {
     const { page, errors } = await openAtFrame(browser, kind, false);
     const reading = () => page.evaluate(`[(${presented})(), performance.now()]`);
     const [framesBefore, before] = await reading();
+    const timesBefore = browserProcessorTimes();
     await page.waitForTimeout(measuredSeconds * 1000);
     const [framesAfter, after] = await reading();
+    const spent = processorTimeBetween(timesBefore, browserProcessorTimes());
     await closeChecked(kind, page, errors);
-    return (framesAfter - framesBefore) / ((after - before) / 1000);
+    const frames = framesAfter - framesBefore;
+    return {
+        rate: frames / ((after - before) / 1000),
+        renderer: (spent.renderer / frames) * 1000,
+        gpu: (spent['gpu-process'] / frames) * 1000,
+    };
 }
 
 function median(values) {
@@ -150,28 +209,33 @@ try {
     const calls = [];
     for (const kind of kinds) calls.push(`${kind} ${(await callsPerFrame(browser, kind)).toFixed(1)}`);
     console.log(`WebGL calls per frame: ${calls.join(', ')}`);
-    const rates = Object.fromEntries(kinds.map((kind) => [kind, []]));
-    const ratios = Object.fromEntries(kinds.map((kind) => [kind, []]));
+    // By page: the rounds' frame rates and their ratios to the minimal page's in
+    // the same round, and the processor times a frame.
+    const figures = Object.fromEntries(kinds.map((kind) => [kind, { rate: [], ratio: [], renderer: [], gpu: [] }]));
+    const others = kinds.filter((kind) => kind !== 'minimal');
     for (let round = 1; round <= rounds; ++round) {
         // Each page goes first in turn.
         const order = kinds.map((_, index) => kinds[(index + round - 1) % kinds.length]);
         const measured = {};
         for (const kind of order) measured[kind] = await frameRate(browser, kind);
-        const shown = [];
         for (const kind of kinds) {
-            rates[kind].push(measured[kind]);
-            ratios[kind].push(measured[kind] / measured.minimal);
-            shown.push(`${kind} ${measured[kind].toFixed(1)}`);
+            figures[kind].rate.push(measured[kind].rate);
+            figures[kind].ratio.push(measured[kind].rate / measured.minimal.rate);
+            figures[kind].renderer.push(measured[kind].renderer);
+            figures[kind].gpu.push(measured[kind].gpu);
         }
-        console.log(`round ${round} (${order[0]} first): ${shown.join(', ')} frames/s; ` +
-            kinds.filter((kind) => kind !== 'minimal')
-                .map((kind) => `${kind} / minimal ${ratios[kind][round - 1].toFixed(3)}`).join(', '));
+        console.log(`round ${round} (${order[0]} first): ` +
+            kinds.map((kind) => `${kind} ${measured[kind].rate.toFixed(1)}`).join(', ') + ' frames/s; ' +
+            others.map((kind) => `${kind} / minimal ${(measured[kind].rate / measured.minimal.rate).toFixed(3)}`)
+                .join(', '));
     }
-    console.log(`median of ${rounds}: ` + kinds.map((kind) => `${kind} ${median(rates[kind]).toFixed(1)}`).join(', ') +
-        ' frames/s');
-    for (const kind of kinds.filter((other) => other !== 'minimal'))
-        console.log(`  ${kind} / minimal: ${(median(rates[kind]) / median(rates.minimal)).toFixed(3)} of the medians, ` +
-            `${median(ratios[kind]).toFixed(3)} the median of the rounds' ratios`);
+    console.log(`median of ${rounds} (processor time a frame: the page's renderer, the GPU process):`);
+    for (const kind of kinds)
+        console.log(`  ${kind.padEnd(8)} ${median(figures[kind].rate).toFixed(1).padStart(7)} frames/s, ` +
+            `${median(figures[kind].renderer).toFixed(2)} ms renderer, ${median(figures[kind].gpu).toFixed(2)} ms GPU`);
+    for (const kind of others)
+        console.log(`  ${kind} / minimal: ${(median(figures[kind].rate) / median(figures.minimal.rate)).toFixed(3)} ` +
+            `of the medians, ${median(figures[kind].ratio).toFixed(3)} the median of the rounds' ratios`);
 } finally {
     await browser.close();
     await server.close();
