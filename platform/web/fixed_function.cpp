@@ -232,6 +232,9 @@ struct FixedState {
     GLuint compilingList;  // 0 when no list is open
     std::vector<Vertex> compilingVertices;
     std::vector<Vertex> listVertices;
+    // Reused by glCallLists: the names it calls, and their triangles drawn at once.
+    std::vector<GLuint> calledNames;
+    std::vector<Vertex> batchVertices;
     int listsWithGeometry;
     bool listBufferStale;  // listVertices has changed since it was last uploaded
 
@@ -702,6 +705,61 @@ void CallListByName(GLuint name, int nesting) {
     if (list != nullptr && list->defined) ReplayList(*list, nesting);
 }
 
+// Draws triangles given now, through the stream buffer.
+void DrawStreamed(const std::vector<Vertex>& triangles) {
+    if (triangles.empty() || !state.current) return;
+    BindArrayBuffer(state.streamBuffer);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(triangles.size() * sizeof(Vertex)), triangles.data(),
+                            GL_STREAM_DRAW);
+    DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
+}
+
+bool OnlyDrawsAndTranslates(const std::vector<GLuint>& names) {
+    for (GLuint name : names) {
+        const DisplayList* list = ListOfName(name);
+        if (list == nullptr || !list->defined) continue;
+        for (const ListCommand& command : list->commands)
+            if (command.op != ListOp::Draw && command.op != ListOp::Translate) return false;
+    }
+    return true;
+}
+
+// Lists that only draw and move on (a font's glyphs, each drawn and then
+// translated to the next one's place) are drawn in one draw, not one a list:
+// each list's triangles are moved by the translations of the lists before it,
+// as the modelview would move them, and the translations are then made as the
+// lists make them. Lists that do anything else are called one by one.
+bool CallListsInOneDraw(const std::vector<GLuint>& names) {
+    if (!OnlyDrawsAndTranslates(names)) return false;
+    std::vector<Vertex>& batch = state.batchVertices;
+    batch.clear();
+    float offset[3] = {0, 0, 0};
+    for (GLuint name : names) {
+        const DisplayList* list = ListOfName(name);
+        if (list == nullptr || !list->defined) continue;
+        for (const ListCommand& command : list->commands) {
+            if (command.op == ListOp::Translate) {
+                for (int axis = 0; axis < 3; ++axis) offset[axis] += command.values[axis];
+                continue;
+            }
+            for (int index = command.first; index < command.first + command.count; ++index) {
+                Vertex vertex = state.listVertices[(size_t)index];
+                for (int axis = 0; axis < 3; ++axis) vertex.position[axis] += offset[axis];
+                batch.push_back(vertex);
+            }
+        }
+    }
+    DrawStreamed(batch);
+    for (GLuint name : names) {
+        const DisplayList* list = ListOfName(name);
+        if (list == nullptr || !list->defined) continue;
+        for (const ListCommand& command : list->commands)
+            if (command.op == ListOp::Translate)
+                MultiplyCurrent(TranslationMatrix(command.values[0], command.values[1], command.values[2]));
+    }
+    return true;
+}
+
 void SetColour(float red, float green, float blue, float alpha) {
     float colour[4] = {red, green, blue, alpha};
     if (Compiling()) {
@@ -944,11 +1002,7 @@ void glEnd(void) {
     }
     std::vector<Vertex> triangles;
     AppendTriangles(state.primitiveVertices, state.primitive, triangles);
-    if (triangles.empty() || !state.current) return;
-    BindArrayBuffer(state.streamBuffer);
-    emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(triangles.size() * sizeof(Vertex)), triangles.data(),
-                            GL_STREAM_DRAW);
-    DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
+    DrawStreamed(triangles);
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { AddVertex(x, y, z); }
@@ -1030,6 +1084,8 @@ void glCallList(GLuint list) {
 void glListBase(GLuint base) { state.listBase = base; }
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    std::vector<GLuint>& names = state.calledNames;
+    names.clear();
     for (GLsizei index = 0; index < n; ++index) {
         long offset;
         switch (type) {
@@ -1041,8 +1097,10 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
         case GL_UNSIGNED_INT: offset = (long)((const unsigned int*)lists)[index]; break;
         default: return;
         }
-        glCallList((GLuint)((long)state.listBase + offset));
+        names.push_back((GLuint)((long)state.listBase + offset));
     }
+    if (Compiling() || !CallListsInOneDraw(names))
+        for (GLuint name : names) glCallList(name);
 }
 
 // Switches, light, material and fog.
