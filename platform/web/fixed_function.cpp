@@ -80,7 +80,7 @@ struct DisplayList {
     std::vector<ListCommand> commands;
 };
 
-// The uniforms of the one program, by role, and what each holds.
+// The uniforms of the shader programs, by role, and what each holds.
 enum Uniform {
     modelviewUniform,
     projectionUniform,
