@@ -40,6 +40,11 @@ bool MakeCanvasContext() {
     attributes.stencil = EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // WebGL 1 itself is all the layer draws with. Emscripten would otherwise
+    // enable every extension the browser offers, and some change how the
+    // browser translates and runs the shaders: SwiftShader drew a page with
+    // them all enabled at about four fifths of its frame rate without.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     contextState.webGl = emscripten_webgl_create_context(canvasSelector, &attributes);
     return contextState.webGl > 0;
 }

@@ -1,17 +1,24 @@
-// platform/web/fixed_function.cpp -- the OpenGL 1.1 the program calls, drawn through one shader over WebGL
+// platform/web/fixed_function.cpp -- the OpenGL 1.1 the program calls, drawn over WebGL, which is sent only what changed
 //
 // What is kept here is the part of the fixed-function pipeline the program uses:
 // the two matrix stacks, immediate mode and display lists (geometry into WebGL
 // buffers, matrix operations replayed), one light with its material, the three
-// fog equations and texturing in the modulate environment. Depth, blending,
+// fog equations and texturing in the modulate environment, drawn by a shader
+// program made for each combination of those switches. Depth, blending,
 // clearing, the viewport and textures pass through to WebGL. Inside a list,
 // geometry, colours and matrix operations are recorded; every other call takes
 // effect at once, as it would outside the list.
+//
+// Every call into WebGL crosses from WebAssembly into the browser and on to its
+// GPU process, so the state WebGL holds is kept here too (the program in use,
+// its uniforms by value, the bound buffer and texture, the switches and
+// functions), and a call is made only when it changes that state.
 #include "platform/web/web_state.h"
 
 #include <webgl/webgl1.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -73,19 +80,110 @@ struct DisplayList {
     std::vector<ListCommand> commands;
 };
 
-// The uniforms' places in the one program.
-struct ShaderPlaces {
-    GLint modelview, projection, normalMatrix;
-    GLint lighting, lightPosition, ambientTerm, diffuseTerm, diffuseAlpha;
-    GLint texturing, texture, fogMode, fogColour, fogDensity, fogStart, fogEnd;
+// The uniforms of the shader programs, by role, and what each holds.
+enum Uniform {
+    modelviewUniform,
+    projectionUniform,
+    normalMatrixUniform,
+    lightPositionUniform,
+    ambientTermUniform,
+    diffuseTermUniform,
+    diffuseAlphaUniform,
+    surfaceUniform,
+    fogColourUniform,
+    fogDensityUniform,
+    fogStartUniform,
+    fogEndUniform,
+    uniformCount
 };
+
+enum class UniformType { Integer, Float, Vector3, Vector4, Matrix3, Matrix4 };
+
+struct UniformDeclaration {
+    const char* name;  // as the shaders spell it
+    UniformType type;
+};
+
+const UniformDeclaration uniformDeclarations[uniformCount] = {
+    {"modelview", UniformType::Matrix4},    {"projection", UniformType::Matrix4},
+    {"normalMatrix", UniformType::Matrix3}, {"lightPosition", UniformType::Vector4},
+    {"ambientTerm", UniformType::Vector3},  {"diffuseTerm", UniformType::Vector3},
+    {"diffuseAlpha", UniformType::Float},   {"surface", UniformType::Integer},
+    {"fogColour", UniformType::Vector3},    {"fogDensity", UniformType::Float},
+    {"fogStart", UniformType::Float},       {"fogEnd", UniformType::Float},
+};
+
+// The most floats a uniform holds (a 4 x 4 matrix).
+constexpr int uniformCapacity = 16;
+
+// A uniform's place in its program (-1 where the program has none) and the value last sent to it.
+struct UniformCopy {
+    GLint place;
+    bool sent;  // false until the first value is sent: the program's own value is not known
+    float values[uniformCapacity];
+};
+
+// The shaders are compiled for one combination of lighting, texturing and the
+// fog equation at a time, so that a fragment runs no test of a switch. Each
+// combination's program is made when it is first drawn with and kept.
+constexpr int litVariant = 1;
+constexpr int texturedVariant = 2;
+constexpr int fogVariantStep = 4;
+constexpr int fogEquationCount = 4;
+constexpr int programVariantCount = fogVariantStep * fogEquationCount;
+
+struct ShaderProgram {
+    GLuint name;  // 0 until made
+    bool failed;  // WebGL could not make it: never tried again
+    UniformCopy uniforms[uniformCount];
+};
+
+// The switches WebGL keeps itself, with their initial states.
+struct WebGlSwitch {
+    GLenum capability;
+    bool initiallyOn;
+};
+
+const WebGlSwitch webGlSwitches[] = {
+    {GL_DEPTH_TEST, false}, {GL_BLEND, false}, {GL_CULL_FACE, false}, {GL_SCISSOR_TEST, false}, {GL_DITHER, true},
+};
+constexpr int webGlSwitchCount = sizeof webGlSwitches / sizeof webGlSwitches[0];
+
+// What the canvas's WebGL context holds now, as this file last set it: a
+// call that would set a value WebGL holds already is not made. The WebGL
+// context outlives every GL context, and so does this copy.
+struct WebGlCopy {
+    ShaderProgram* program;  // in use, or null
+    GLuint arrayBuffer;      // bound to GL_ARRAY_BUFFER
+    GLuint vertexSource;     // the buffer the attributes point into
+    bool attributesEnabled;
+    GLuint texture;  // bound to GL_TEXTURE_2D of unit 0
+    bool switches[webGlSwitchCount];
+    GLenum blendSource, blendDestination;
+    GLenum depthFunction;
+    float clearColour[4];
+    float clearDepth;
+};
+
+// WebGL's initial state, as a new context has it.
+WebGlCopy InitialWebGlCopy() {
+    WebGlCopy initial = {};
+    for (int index = 0; index < webGlSwitchCount; ++index) initial.switches[index] = webGlSwitches[index].initiallyOn;
+    initial.blendSource = GL_ONE;
+    initial.blendDestination = GL_ZERO;
+    initial.depthFunction = GL_LESS;
+    initial.clearDepth = 1;
+    return initial;
+}
+
+WebGlCopy webGl = InitialWebGlCopy();
 
 constexpr GLuint positionAttribute = 0;
 constexpr GLuint normalAttribute = 1;
 constexpr GLuint texCoordAttribute = 2;
 constexpr GLuint colourAttribute = 3;
 
-// The fog equations as the shader numbers them.
+// The fog equations as the shaders number them.
 constexpr int fogOff = 0;
 constexpr int fogLinear = 1;
 constexpr int fogExponential = 2;
@@ -96,13 +194,13 @@ struct FixedState {
     bool started;
     // Whether the program has the context current: without it GL calls do nothing.
     bool current;
-    GLuint program;
-    ShaderPlaces places;
+    // The programs and the two buffers are the layer's own, made in the
+    // canvas's WebGL context and kept for every GL context after.
+    ShaderProgram programs[programVariantCount];
     GLuint streamBuffer;
     // The geometry of every list, one after the other in one WebGL buffer: a
     // context's lists cost one buffer, not one each.
     GLuint listBuffer;
-    GLuint boundBuffer;  // the array buffer the attributes point into now
 
     GLenum matrixMode;
     MatrixStack modelview;
@@ -134,6 +232,9 @@ struct FixedState {
     GLuint compilingList;  // 0 when no list is open
     std::vector<Vertex> compilingVertices;
     std::vector<Vertex> listVertices;
+    // Reused by glCallLists: the names it calls, and their triangles drawn at once.
+    std::vector<GLuint> calledNames;
+    std::vector<Vertex> batchVertices;
     int listsWithGeometry;
     bool listBufferStale;  // listVertices has changed since it was last uploaded
 
@@ -190,10 +291,128 @@ void ResetFixedState() {
     state.listVertices.clear();
     state.listsWithGeometry = 0;
     state.listBufferStale = false;
-    state.boundBuffer = 0;
     state.textures.clear();
 }
 
+// WebGL's state, set through these alone: each makes its call only when it
+// changes what WebGL holds.
+
+// Records value as what WebGL holds; true when it held another, so that the call is to be made.
+template <typename Value>
+bool Changes(Value& held, Value value) {
+    if (held == value) return false;
+    held = value;
+    return true;
+}
+
+void UseProgram(ShaderProgram& program) {
+    if (Changes(webGl.program, &program)) emscripten_glUseProgram(program.name);
+}
+
+void BindArrayBuffer(GLuint buffer) {
+    if (Changes(webGl.arrayBuffer, buffer)) emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
+}
+
+// Points the attributes into buffer. They keep pointing into it when its
+// store is replaced, so they are pointed again only into another buffer.
+void PointVerticesInto(GLuint buffer) {
+    if (!Changes(webGl.vertexSource, buffer)) return;
+    BindArrayBuffer(buffer);
+    const GLsizei stride = sizeof(Vertex);
+    emscripten_glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, position));
+    emscripten_glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, normal));
+    emscripten_glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, texCoord));
+    emscripten_glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, stride,
+                                     (const void*)offsetof(Vertex, colour));
+}
+
+// Every vertex carries all four attributes, so all four stay enabled.
+void EnableAttributes() {
+    if (!Changes(webGl.attributesEnabled, true)) return;
+    for (GLuint attribute : {positionAttribute, normalAttribute, texCoordAttribute, colourAttribute})
+        emscripten_glEnableVertexAttribArray(attribute);
+}
+
+void BindTexture(GLuint texture) {
+    if (Changes(webGl.texture, texture)) emscripten_glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+// capability is one of webGlSwitches.
+void SetWebGlSwitch(GLenum capability, bool on) {
+    for (int index = 0; index < webGlSwitchCount; ++index) {
+        if (webGlSwitches[index].capability != capability) continue;
+        if (!Changes(webGl.switches[index], on)) return;
+        if (on)
+            emscripten_glEnable(capability);
+        else
+            emscripten_glDisable(capability);
+        return;
+    }
+}
+
+void SetBlendFunction(GLenum source, GLenum destination) {
+    bool sourceChanges = Changes(webGl.blendSource, source);
+    if (Changes(webGl.blendDestination, destination) || sourceChanges) emscripten_glBlendFunc(source, destination);
+}
+
+void SetDepthFunction(GLenum function) {
+    if (Changes(webGl.depthFunction, function)) emscripten_glDepthFunc(function);
+}
+
+void SetClearColour(float red, float green, float blue, float alpha) {
+    const float colour[4] = {red, green, blue, alpha};
+    if (std::memcmp(webGl.clearColour, colour, sizeof colour) == 0) return;
+    CopyVector(webGl.clearColour, colour, 4);
+    emscripten_glClearColor(red, green, blue, alpha);
+}
+
+void SetClearDepth(float depth) {
+    if (Changes(webGl.clearDepth, depth)) emscripten_glClearDepthf(depth);
+}
+
+int ComponentsOf(UniformType type) {
+    switch (type) {
+    case UniformType::Integer:
+    case UniformType::Float: return 1;
+    case UniformType::Vector3: return 3;
+    case UniformType::Vector4: return 4;
+    case UniformType::Matrix3: return 9;
+    case UniformType::Matrix4: return 16;
+    }
+    return 0;
+}
+
+// Sends a uniform of the program in use, unless it holds these values already
+// or the program has no such uniform. Integers come as floats, which hold
+// every integer the shaders take exactly.
+void SendUniform(Uniform uniform, const float* values) {
+    UniformCopy& copy = webGl.program->uniforms[uniform];
+    if (copy.place < 0) return;
+    UniformType type = uniformDeclarations[uniform].type;
+    size_t bytes = sizeof(float) * (size_t)ComponentsOf(type);
+    if (copy.sent && std::memcmp(copy.values, values, bytes) == 0) return;
+    copy.sent = true;
+    std::memcpy(copy.values, values, bytes);
+    switch (type) {
+    case UniformType::Integer: emscripten_glUniform1i(copy.place, (GLint)values[0]); break;
+    case UniformType::Float: emscripten_glUniform1f(copy.place, values[0]); break;
+    case UniformType::Vector3: emscripten_glUniform3fv(copy.place, 1, values); break;
+    case UniformType::Vector4: emscripten_glUniform4fv(copy.place, 1, values); break;
+    case UniformType::Matrix3: emscripten_glUniformMatrix3fv(copy.place, 1, GL_FALSE, values); break;
+    case UniformType::Matrix4: emscripten_glUniformMatrix4fv(copy.place, 1, GL_FALSE, values); break;
+    }
+}
+
+void SendIntegerUniform(Uniform uniform, int value) {
+    const float asFloat = (float)value;
+    SendUniform(uniform, &asFloat);
+}
+
+// The shaders follow the switches LIGHTING, TEXTURING (0 or 1) and
+// FOG_EQUATION (fogOff to fogExponentialSquared), defined before them.
 const char* const vertexShaderSource =
     "attribute vec3 position;\n"
     "attribute vec3 normal;\n"
@@ -202,7 +421,6 @@ const char* const vertexShaderSource =
     "uniform mat4 modelview;\n"
     "uniform mat4 projection;\n"
     "uniform mat3 normalMatrix;\n"
-    "uniform bool lighting;\n"
     "uniform vec4 lightPosition;\n"
     "uniform vec3 ambientTerm;\n"
     "uniform vec3 diffuseTerm;\n"
@@ -216,16 +434,16 @@ const char* const vertexShaderSource =
     "    vertexTexCoord = texCoord;\n"
     // The fog distance is the eye-space depth, as the platform's GL takes it.
     "    eyeDistance = abs(eye.z);\n"
-    "    if (lighting) {\n"
+    "#if LIGHTING\n"
     // Normals are used at the length they were given: no normalisation.
-    "        vec3 eyeNormal = normalMatrix * normal;\n"
-    "        vec3 toLight = lightPosition.w == 0.0 ? normalize(lightPosition.xyz)\n"
-    "                                              : normalize(lightPosition.xyz / lightPosition.w - eye.xyz);\n"
-    "        vec3 lit = ambientTerm + max(dot(eyeNormal, toLight), 0.0) * diffuseTerm;\n"
-    "        vertexColour = clamp(vec4(lit, diffuseAlpha), 0.0, 1.0);\n"
-    "    } else {\n"
-    "        vertexColour = colour;\n"
-    "    }\n"
+    "    vec3 eyeNormal = normalMatrix * normal;\n"
+    "    vec3 toLight = lightPosition.w == 0.0 ? normalize(lightPosition.xyz)\n"
+    "                                          : normalize(lightPosition.xyz / lightPosition.w - eye.xyz);\n"
+    "    vec3 lit = ambientTerm + max(dot(eyeNormal, toLight), 0.0) * diffuseTerm;\n"
+    "    vertexColour = clamp(vec4(lit, diffuseAlpha), 0.0, 1.0);\n"
+    "#else\n"
+    "    vertexColour = colour;\n"
+    "#endif\n"
     "}\n";
 
 const char* const fragmentShaderSource =
@@ -234,9 +452,7 @@ const char* const fragmentShaderSource =
     "#else\n"
     "precision mediump float;\n"
     "#endif\n"
-    "uniform bool texturing;\n"
     "uniform sampler2D surface;\n"
-    "uniform int fogMode;\n"
     "uniform vec3 fogColour;\n"
     "uniform float fogDensity;\n"
     "uniform float fogStart;\n"
@@ -247,26 +463,29 @@ const char* const fragmentShaderSource =
     "void main() {\n"
     "    vec4 colour = vertexColour;\n"
     // The modulate environment: the texel times the fragment's colour.
-    "    if (texturing) colour *= texture2D(surface, vertexTexCoord);\n"
-    "    if (fogMode != 0) {\n"
-    "        float visible;\n"
-    "        if (fogMode == 1) {\n"
-    "            visible = (fogEnd - eyeDistance) / (fogEnd - fogStart);\n"
-    "        } else if (fogMode == 2) {\n"
-    "            visible = exp(-fogDensity * eyeDistance);\n"
-    "        } else {\n"
-    "            float thickness = fogDensity * eyeDistance;\n"
-    "            visible = exp(-thickness * thickness);\n"
-    "        }\n"
+    "#if TEXTURING\n"
+    "    colour *= texture2D(surface, vertexTexCoord);\n"
+    "#endif\n"
+    "#if FOG_EQUATION == 1\n"
+    "    float visible = (fogEnd - eyeDistance) / (fogEnd - fogStart);\n"
+    "#elif FOG_EQUATION == 2\n"
+    "    float visible = exp(-fogDensity * eyeDistance);\n"
+    "#elif FOG_EQUATION == 3\n"
+    "    float thickness = fogDensity * eyeDistance;\n"
+    "    float visible = exp(-thickness * thickness);\n"
+    "#endif\n"
+    "#if FOG_EQUATION != 0\n"
     // Fog changes the colour, never the alpha.
-    "        colour.rgb = mix(fogColour, colour.rgb, clamp(visible, 0.0, 1.0));\n"
-    "    }\n"
+    "    colour.rgb = mix(fogColour, colour.rgb, clamp(visible, 0.0, 1.0));\n"
+    "#endif\n"
     "    gl_FragColor = colour;\n"
     "}\n";
 
-GLuint CompileShader(GLenum kind, const char* source) {
+// Compiles source after the switches' definitions.
+GLuint CompileShader(GLenum kind, const char* switches, const char* source) {
     GLuint shader = emscripten_glCreateShader(kind);
-    emscripten_glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = {switches, source};
+    emscripten_glShaderSource(shader, 2, parts, nullptr);
     emscripten_glCompileShader(shader);
     GLint compiled = 0;
     emscripten_glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -336,17 +555,23 @@ void NormalMatrixOf(const Matrix& modelview, float normalMatrix[9]) {
             normalMatrix[column * 3 + row] = cofactors[row * 3 + column] / determinant;
 }
 
+int FogEquationOfState() {
+    if (!state.fog) return fogOff;
+    return state.fogMode == GL_LINEAR ? fogLinear : state.fogMode == GL_EXP2 ? fogExponentialSquared : fogExponential;
+}
+
+// The uniforms a draw needs, of the state now, for the program of this state;
+// what the program does not read (lighting's terms while it is off, fog's while
+// it is off) is not computed.
 void LoadUniforms() {
-    const ShaderPlaces& places = state.places;
     const Matrix& modelview = state.modelview.entries[state.modelview.depth];
-    emscripten_glUniformMatrix4fv(places.modelview, 1, GL_FALSE, modelview.m);
-    emscripten_glUniformMatrix4fv(places.projection, 1, GL_FALSE, state.projection.entries[state.projection.depth].m);
-    emscripten_glUniform1i(places.lighting, state.lighting ? 1 : 0);
+    SendUniform(modelviewUniform, modelview.m);
+    SendUniform(projectionUniform, state.projection.entries[state.projection.depth].m);
     if (state.lighting) {
         float normalMatrix[9];
         NormalMatrixOf(modelview, normalMatrix);
-        emscripten_glUniformMatrix3fv(places.normalMatrix, 1, GL_FALSE, normalMatrix);
-        emscripten_glUniform4fv(places.lightPosition, 1, state.lightPosition);
+        SendUniform(normalMatrixUniform, normalMatrix);
+        SendUniform(lightPositionUniform, state.lightPosition);
         // Emission, the scene's ambient and light 0's own; its diffuse only while it is on.
         float ambient[3];
         float diffuse[3];
@@ -359,57 +584,36 @@ void LoadUniforms() {
                 diffuse[channel] = state.materialDiffuse[channel] * state.lightDiffuse[channel];
             }
         }
-        emscripten_glUniform3fv(places.ambientTerm, 1, ambient);
-        emscripten_glUniform3fv(places.diffuseTerm, 1, diffuse);
-        emscripten_glUniform1f(places.diffuseAlpha, state.materialDiffuse[3]);
+        SendUniform(ambientTermUniform, ambient);
+        SendUniform(diffuseTermUniform, diffuse);
+        SendUniform(diffuseAlphaUniform, &state.materialDiffuse[3]);
     }
-    emscripten_glUniform1i(places.texturing, state.texturing ? 1 : 0);
-    int fogMode = fogOff;
-    if (state.fog)
-        fogMode = state.fogMode == GL_LINEAR ? fogLinear
-                  : state.fogMode == GL_EXP2 ? fogExponentialSquared
-                                             : fogExponential;
-    emscripten_glUniform1i(places.fogMode, fogMode);
-    if (fogMode != fogOff) {
-        emscripten_glUniform3fv(places.fogColour, 1, state.fogColour);
-        emscripten_glUniform1f(places.fogDensity, state.fogDensity);
-        emscripten_glUniform1f(places.fogStart, state.fogStart);
-        emscripten_glUniform1f(places.fogEnd, state.fogEnd);
+    if (state.fog) {
+        SendUniform(fogColourUniform, state.fogColour);
+        SendUniform(fogDensityUniform, &state.fogDensity);
+        SendUniform(fogStartUniform, &state.fogStart);
+        SendUniform(fogEndUniform, &state.fogEnd);
     }
-}
-
-// Points the attributes into buffer, unless they point there already.
-void BindVertices(GLuint buffer) {
-    if (buffer == state.boundBuffer) return;
-    state.boundBuffer = buffer;
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLsizei stride = sizeof(Vertex);
-    emscripten_glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, stride,
-                                     (const void*)offsetof(Vertex, position));
-    emscripten_glVertexAttribPointer(normalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
-                                     (const void*)offsetof(Vertex, normal));
-    emscripten_glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                                     (const void*)offsetof(Vertex, texCoord));
-    emscripten_glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, stride,
-                                     (const void*)offsetof(Vertex, colour));
 }
 
 // Uploads the lists' geometry when lists were made since the last upload.
 void UploadListVertices() {
     if (!state.listBufferStale || state.listVertices.empty()) return;
     state.listBufferStale = false;
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, state.listBuffer);
+    BindArrayBuffer(state.listBuffer);
     emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(state.listVertices.size() * sizeof(Vertex)),
                             state.listVertices.data(), GL_STATIC_DRAW);
-    // A new store: the attributes are pointed into it again.
-    state.boundBuffer = 0;
 }
+
+ShaderProgram* ProgramOfState();
 
 void DrawTriangles(GLuint buffer, int first, int count) {
     if (!state.current || count <= 0) return;
-    emscripten_glUseProgram(state.program);
+    ShaderProgram* program = ProgramOfState();
+    if (program == nullptr) return;
+    UseProgram(*program);
     LoadUniforms();
-    BindVertices(buffer);
+    PointVerticesInto(buffer);
     emscripten_glDrawArrays(GL_TRIANGLES, first, count);
 }
 
@@ -501,6 +705,61 @@ void CallListByName(GLuint name, int nesting) {
     if (list != nullptr && list->defined) ReplayList(*list, nesting);
 }
 
+// Draws triangles given now, through the stream buffer.
+void DrawStreamed(const std::vector<Vertex>& triangles) {
+    if (triangles.empty() || !state.current) return;
+    BindArrayBuffer(state.streamBuffer);
+    emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(triangles.size() * sizeof(Vertex)), triangles.data(),
+                            GL_STREAM_DRAW);
+    DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
+}
+
+bool OnlyDrawsAndTranslates(const std::vector<GLuint>& names) {
+    for (GLuint name : names) {
+        const DisplayList* list = ListOfName(name);
+        if (list == nullptr || !list->defined) continue;
+        for (const ListCommand& command : list->commands)
+            if (command.op != ListOp::Draw && command.op != ListOp::Translate) return false;
+    }
+    return true;
+}
+
+// Lists that only draw and move on (a font's glyphs, each drawn and then
+// translated to the next one's place) are drawn in one draw, not one a list:
+// each list's triangles are moved by the translations of the lists before it,
+// as the modelview would move them, and the translations are then made as the
+// lists make them. Lists that do anything else are called one by one.
+bool CallListsInOneDraw(const std::vector<GLuint>& names) {
+    if (!OnlyDrawsAndTranslates(names)) return false;
+    std::vector<Vertex>& batch = state.batchVertices;
+    batch.clear();
+    float offset[3] = {0, 0, 0};
+    for (GLuint name : names) {
+        const DisplayList* list = ListOfName(name);
+        if (list == nullptr || !list->defined) continue;
+        for (const ListCommand& command : list->commands) {
+            if (command.op == ListOp::Translate) {
+                for (int axis = 0; axis < 3; ++axis) offset[axis] += command.values[axis];
+                continue;
+            }
+            for (int index = command.first; index < command.first + command.count; ++index) {
+                Vertex vertex = state.listVertices[(size_t)index];
+                for (int axis = 0; axis < 3; ++axis) vertex.position[axis] += offset[axis];
+                batch.push_back(vertex);
+            }
+        }
+    }
+    DrawStreamed(batch);
+    for (GLuint name : names) {
+        const DisplayList* list = ListOfName(name);
+        if (list == nullptr || !list->defined) continue;
+        for (const ListCommand& command : list->commands)
+            if (command.op == ListOp::Translate)
+                MultiplyCurrent(TranslationMatrix(command.values[0], command.values[1], command.values[2]));
+    }
+    return true;
+}
+
 void SetColour(float red, float green, float blue, float alpha) {
     float colour[4] = {red, green, blue, alpha};
     if (Compiling()) {
@@ -552,13 +811,19 @@ bool SetCapability(GLenum capability, bool on) {
     }
 }
 
-// The shader and the two vertex buffers of every GL context: the layer's own,
-// made once in the canvas's WebGL context and kept, so that a new GL context
-// costs no compile.
-bool MakeShaderProgram() {
-    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexShaderSource);
-    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    if (vertexShader == 0 || fragmentShader == 0) return false;
+// Compiles and links the program of one combination of the switches.
+bool MakeShaderProgram(int variant, ShaderProgram& made) {
+    char switches[96];
+    std::snprintf(switches, sizeof switches, "#define LIGHTING %d\n#define TEXTURING %d\n#define FOG_EQUATION %d\n",
+                  (variant & litVariant) != 0 ? 1 : 0, (variant & texturedVariant) != 0 ? 1 : 0,
+                  variant / fogVariantStep);
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, switches, vertexShaderSource);
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, switches, fragmentShaderSource);
+    if (vertexShader == 0 || fragmentShader == 0) {
+        if (vertexShader != 0) emscripten_glDeleteShader(vertexShader);
+        if (fragmentShader != 0) emscripten_glDeleteShader(fragmentShader);
+        return false;
+    }
     GLuint program = emscripten_glCreateProgram();
     emscripten_glAttachShader(program, vertexShader);
     emscripten_glAttachShader(program, fragmentShader);
@@ -576,37 +841,41 @@ bool MakeShaderProgram() {
         emscripten_glDeleteProgram(program);
         return false;
     }
-    state.program = program;
-    ShaderPlaces& places = state.places;
-    places.modelview = emscripten_glGetUniformLocation(program, "modelview");
-    places.projection = emscripten_glGetUniformLocation(program, "projection");
-    places.normalMatrix = emscripten_glGetUniformLocation(program, "normalMatrix");
-    places.lighting = emscripten_glGetUniformLocation(program, "lighting");
-    places.lightPosition = emscripten_glGetUniformLocation(program, "lightPosition");
-    places.ambientTerm = emscripten_glGetUniformLocation(program, "ambientTerm");
-    places.diffuseTerm = emscripten_glGetUniformLocation(program, "diffuseTerm");
-    places.diffuseAlpha = emscripten_glGetUniformLocation(program, "diffuseAlpha");
-    places.texturing = emscripten_glGetUniformLocation(program, "texturing");
-    places.texture = emscripten_glGetUniformLocation(program, "surface");
-    places.fogMode = emscripten_glGetUniformLocation(program, "fogMode");
-    places.fogColour = emscripten_glGetUniformLocation(program, "fogColour");
-    places.fogDensity = emscripten_glGetUniformLocation(program, "fogDensity");
-    places.fogStart = emscripten_glGetUniformLocation(program, "fogStart");
-    places.fogEnd = emscripten_glGetUniformLocation(program, "fogEnd");
-    emscripten_glUseProgram(program);
-    emscripten_glUniform1i(places.texture, 0);
-    emscripten_glGenBuffers(1, &state.streamBuffer);
-    emscripten_glGenBuffers(1, &state.listBuffer);
+    made.name = program;
+    for (int uniform = 0; uniform < uniformCount; ++uniform)
+        made.uniforms[uniform].place = emscripten_glGetUniformLocation(program, uniformDeclarations[uniform].name);
+    // The surface is sampled from texture unit 0, the only one used.
+    UseProgram(made);
+    SendIntegerUniform(surfaceUniform, 0);
     return true;
+}
+
+// The program of one combination, made now if it has not been; null where WebGL cannot make it.
+ShaderProgram* ProgramOfVariant(int variant) {
+    ShaderProgram& program = state.programs[variant];
+    if (program.name == 0 && !program.failed) program.failed = !MakeShaderProgram(variant, program);
+    return program.failed ? nullptr : &program;
+}
+
+// The program for the switches as they stand.
+ShaderProgram* ProgramOfState() {
+    return ProgramOfVariant((state.lighting ? litVariant : 0) + (state.texturing ? texturedVariant : 0) +
+                            fogVariantStep * FogEquationOfState());
 }
 
 }  // namespace
 
 bool FixedFunctionStart() {
     ResetFixedState();
-    if (state.program == 0 && !MakeShaderProgram()) return false;
-    for (GLuint attribute : {positionAttribute, normalAttribute, texCoordAttribute, colourAttribute})
-        emscripten_glEnableVertexAttribArray(attribute);
+    // A canvas whose WebGL cannot compile the shaders has no GL context to
+    // give: the first context makes one program, every switch on with GL's
+    // initial fog equation, to know; the others are made as they are first drawn with.
+    if (ProgramOfVariant(litVariant + texturedVariant + fogVariantStep * fogExponential) == nullptr) return false;
+    if (state.streamBuffer == 0) {
+        emscripten_glGenBuffers(1, &state.streamBuffer);
+        emscripten_glGenBuffers(1, &state.listBuffer);
+    }
+    EnableAttributes();
     state.started = true;
     return true;
 }
@@ -617,15 +886,19 @@ void FixedFunctionRelease() {
     if (!state.started) return;
     for (DisplayList& list : state.lists) ReleaseList(list);
     if (!state.textures.empty()) emscripten_glDeleteTextures((GLsizei)state.textures.size(), state.textures.data());
-    // What WebGL keeps goes back to a new context's defaults too.
-    emscripten_glDisable(GL_DEPTH_TEST);
-    emscripten_glDisable(GL_BLEND);
-    emscripten_glDepthFunc(GL_LESS);
-    emscripten_glBlendFunc(GL_ONE, GL_ZERO);
-    emscripten_glClearColor(0, 0, 0, 0);
-    emscripten_glClearDepthf(1);
-    emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // WebGL unbinds a texture it deletes; the binding is made 0 whatever was
+    // bound, as in a new context.
     emscripten_glBindTexture(GL_TEXTURE_2D, 0);
+    webGl.texture = 0;
+    // What else WebGL keeps goes back to a new context's defaults too.
+    const WebGlCopy initial = InitialWebGlCopy();
+    for (int index = 0; index < webGlSwitchCount; ++index)
+        SetWebGlSwitch(webGlSwitches[index].capability, initial.switches[index]);
+    SetDepthFunction(initial.depthFunction);
+    SetBlendFunction(initial.blendSource, initial.blendDestination);
+    SetClearColour(initial.clearColour[0], initial.clearColour[1], initial.clearColour[2], initial.clearColour[3]);
+    SetClearDepth(initial.clearDepth);
+    emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     ResetFixedState();
     state.started = false;
     state.current = false;
@@ -729,17 +1002,10 @@ void glEnd(void) {
     }
     std::vector<Vertex> triangles;
     AppendTriangles(state.primitiveVertices, state.primitive, triangles);
-    if (triangles.empty() || !state.current) return;
-    emscripten_glBindBuffer(GL_ARRAY_BUFFER, state.streamBuffer);
-    emscripten_glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(triangles.size() * sizeof(Vertex)), triangles.data(),
-                            GL_STREAM_DRAW);
-    state.boundBuffer = 0;
-    DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
+    DrawStreamed(triangles);
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { AddVertex(x, y, z); }
-
-void glVertex2f(GLfloat x, GLfloat y) { AddVertex(x, y, 0.0f); }
 
 void glVertex2i(GLint x, GLint y) { AddVertex((float)x, (float)y, 0.0f); }
 
@@ -755,8 +1021,6 @@ void glTexCoord2f(GLfloat s, GLfloat t) {
 }
 
 void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { SetColour(red, green, blue, 1.0f); }
-
-void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) { SetColour(red, green, blue, alpha); }
 
 // Display lists.
 
@@ -820,6 +1084,8 @@ void glCallList(GLuint list) {
 void glListBase(GLuint base) { state.listBase = base; }
 
 void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
+    std::vector<GLuint>& names = state.calledNames;
+    names.clear();
     for (GLsizei index = 0; index < n; ++index) {
         long offset;
         switch (type) {
@@ -831,18 +1097,20 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists) {
         case GL_UNSIGNED_INT: offset = (long)((const unsigned int*)lists)[index]; break;
         default: return;
         }
-        glCallList((GLuint)((long)state.listBase + offset));
+        names.push_back((GLuint)((long)state.listBase + offset));
     }
+    if (Compiling() || !CallListsInOneDraw(names))
+        for (GLuint name : names) glCallList(name);
 }
 
 // Switches, light, material and fog.
 
 void glEnable(GLenum capability) {
-    if (!SetCapability(capability, true) && state.current) emscripten_glEnable(capability);
+    if (!SetCapability(capability, true) && state.current) SetWebGlSwitch(capability, true);
 }
 
 void glDisable(GLenum capability) {
-    if (!SetCapability(capability, false) && state.current) emscripten_glDisable(capability);
+    if (!SetCapability(capability, false) && state.current) SetWebGlSwitch(capability, false);
 }
 
 void glShadeModel(GLenum) {
@@ -915,12 +1183,12 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha) {
     if (!state.current) return;
-    emscripten_glClearColor(red, green, blue, alpha);
+    SetClearColour(red, green, blue, alpha);
 }
 
 void glClearDepth(GLclampd depth) {
     if (!state.current) return;
-    emscripten_glClearDepthf((GLfloat)depth);
+    SetClearDepth((GLfloat)depth);
 }
 
 void glClear(GLbitfield mask) {
@@ -930,12 +1198,12 @@ void glClear(GLbitfield mask) {
 
 void glDepthFunc(GLenum function) {
     if (!state.current) return;
-    emscripten_glDepthFunc(function);
+    SetDepthFunction(function);
 }
 
 void glBlendFunc(GLenum source, GLenum destination) {
     if (!state.current) return;
-    emscripten_glBlendFunc(source, destination);
+    SetBlendFunction(source, destination);
 }
 
 void glPixelStorei(GLenum parameter, GLint value) {
@@ -965,8 +1233,9 @@ void glGenTextures(GLsizei count, GLuint* names) {
 }
 
 void glBindTexture(GLenum target, GLuint texture) {
-    if (!state.current) return;
-    emscripten_glBindTexture(target, texture);
+    // Only 2D textures are made here.
+    if (!state.current || target != GL_TEXTURE_2D) return;
+    BindTexture(texture);
 }
 
 void glTexParameteri(GLenum target, GLenum parameter, GLint value) {

@@ -67,7 +67,7 @@ export function startXvfb() {
 }
 
 // Headless Chromium drawing WebGL with SwiftShader; no network of its own.
-// moreArgs go to Chromium besides (--disable-webgl for a browser without it).
+// moreArgs go to Chromium besides (--disable-webgl for a browser without it; the benchmark lifts the frame-rate limit).
 export async function startBrowser(moreArgs = []) {
     const args = [
         '--use-gl=angle',
