@@ -37,18 +37,28 @@ export MESA_SHADER_CACHE_DISABLE=true
 # the leak check, now and then crashes itself on the threads of the libraries
 # below the program (GLib, Mesa) on a loaded machine: "Tracer caught signal
 # 11", then "LeakSanitizer has encountered a fatal error", and no check was
-# made. Tests whose only failure is that run once more; any other failure,
-# and any report of a sanitizer, fails at once.
+# made. Tests whose only failure is that run again, three times at most (the
+# same test's tracer has crashed twice in a row on two busy cores); any other
+# failure, and any report of a sanitizer, fails at once.
 log="$build/sanitized-tests.log"
-if ! ctest --preset sanitize -j"$jobs" 2>&1 | tee "$log"; then
+onlyTracerCrashes() {
+    local failed tracerCrashes
     failed="$(grep -c -E '^[[:space:]]+[0-9]+ - .*\((Failed|SEGFAULT|Subprocess aborted|Timeout|Not Run)\)' "$log" || true)"
     tracerCrashes="$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)"
-    if grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:' "$log" ||
-        [[ "$failed" -eq 0 || "$tracerCrashes" -lt "$failed" ]]; then
-        exit 1
-    fi
-    echo "$failed test(s) failed only by a crash of LeakSanitizer's tracer; running them once more."
-    ctest --preset sanitize --rerun-failed
+    ! grep -q -E 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:' "$log" &&
+        [[ "$failed" -gt 0 && "$tracerCrashes" -ge "$failed" ]]
+}
+if ! ctest --preset sanitize -j"$jobs" 2>&1 | tee "$log"; then
+    passed=""
+    for attempt in 1 2 3; do
+        onlyTracerCrashes || exit 1
+        echo "Tests failed only by a crash of LeakSanitizer's tracer; running them again ($attempt of 3)."
+        if ctest --preset sanitize --rerun-failed 2>&1 | tee "$log"; then
+            passed=yes
+            break
+        fi
+    done
+    [[ -n "$passed" ]] || exit 1
 fi
 
 # The fuzzer carries its own sanitizers; the preloaded library is not for it.
