@@ -7,7 +7,8 @@
 // program made for each combination of those switches. Depth, blending,
 // clearing, the viewport and textures pass through to WebGL. Inside a list,
 // geometry, colours and matrix operations are recorded; every other call takes
-// effect at once, as it would outside the list.
+// effect at once, as it would outside the list. A list's vertices given
+// before any colour of its own take the colour current when it is called.
 //
 // Every call into WebGL crosses from WebAssembly into the browser and on to its
 // GPU process, so the state WebGL holds is kept here too (the program in use,
@@ -64,6 +65,12 @@ struct Vertex {
     float colour[4];
 };
 
+// The colour of a list's vertex that takes the colour current at the call:
+// no colour GL is given has a negative alpha.
+constexpr float callersColourAlpha = -1.0f;
+
+bool TakesCallersColour(const Vertex& vertex) { return vertex.colour[3] < 0.0f; }
+
 enum class ListOp { Draw, Translate, Rotate, PushMatrix, PopMatrix, LoadIdentity, Colour, CallList };
 
 struct ListCommand {
@@ -94,6 +101,7 @@ enum Uniform {
     fogDensityUniform,
     fogStartUniform,
     fogEndUniform,
+    currentColourUniform,
     uniformCount
 };
 
@@ -105,12 +113,13 @@ struct UniformDeclaration {
 };
 
 const UniformDeclaration uniformDeclarations[uniformCount] = {
-    {"modelview", UniformType::Matrix4},    {"projection", UniformType::Matrix4},
-    {"normalMatrix", UniformType::Matrix3}, {"lightPosition", UniformType::Vector4},
-    {"ambientTerm", UniformType::Vector3},  {"diffuseTerm", UniformType::Vector3},
-    {"diffuseAlpha", UniformType::Float},   {"surface", UniformType::Integer},
-    {"fogColour", UniformType::Vector3},    {"fogDensity", UniformType::Float},
-    {"fogStart", UniformType::Float},       {"fogEnd", UniformType::Float},
+    {"modelview", UniformType::Matrix4},     {"projection", UniformType::Matrix4},
+    {"normalMatrix", UniformType::Matrix3},  {"lightPosition", UniformType::Vector4},
+    {"ambientTerm", UniformType::Vector3},   {"diffuseTerm", UniformType::Vector3},
+    {"diffuseAlpha", UniformType::Float},    {"surface", UniformType::Integer},
+    {"fogColour", UniformType::Vector3},     {"fogDensity", UniformType::Float},
+    {"fogStart", UniformType::Float},        {"fogEnd", UniformType::Float},
+    {"currentColour", UniformType::Vector4},
 };
 
 // The most floats a uniform holds (a 4 x 4 matrix).
@@ -230,6 +239,10 @@ struct FixedState {
     std::vector<DisplayList> lists;
     GLuint listBase;
     GLuint compilingList;  // 0 when no list is open
+    // The colour the open list has set, for its vertices after it; none
+    // before its first colour, nor after it calls a list, which may set one.
+    bool compilingHasColour;
+    float compilingColour[4];
     std::vector<Vertex> compilingVertices;
     std::vector<Vertex> listVertices;
     // Reused by glCallLists: the names it calls, and their triangles drawn at once.
@@ -287,6 +300,7 @@ void ResetFixedState() {
     state.lists.assign(1, DisplayList{});
     state.listBase = 0;
     state.compilingList = 0;
+    state.compilingHasColour = false;
     state.compilingVertices.clear();
     state.listVertices.clear();
     state.listsWithGeometry = 0;
@@ -425,6 +439,7 @@ const char* const vertexShaderSource =
     "uniform vec3 ambientTerm;\n"
     "uniform vec3 diffuseTerm;\n"
     "uniform float diffuseAlpha;\n"
+    "uniform vec4 currentColour;\n"
     "varying vec4 vertexColour;\n"
     "varying vec2 vertexTexCoord;\n"
     "varying float eyeDistance;\n"
@@ -442,7 +457,8 @@ const char* const vertexShaderSource =
     "    vec3 lit = ambientTerm + max(dot(eyeNormal, toLight), 0.0) * diffuseTerm;\n"
     "    vertexColour = clamp(vec4(lit, diffuseAlpha), 0.0, 1.0);\n"
     "#else\n"
-    "    vertexColour = colour;\n"
+    // A list's vertex without a colour of its own takes the current one.
+    "    vertexColour = colour.a < 0.0 ? currentColour : colour;\n"
     "#endif\n"
     "}\n";
 
@@ -562,8 +578,8 @@ int FogEquationOfState() {
 
 // The uniforms a draw needs, of the state now, for the program of this state;
 // what the program does not read (lighting's terms while it is off, fog's while
-// it is off) is not computed.
-void LoadUniforms() {
+// it is off) is not computed. fromLists: the draw is of the lists' vertices.
+void LoadUniforms(bool fromLists) {
     const Matrix& modelview = state.modelview.entries[state.modelview.depth];
     SendUniform(modelviewUniform, modelview.m);
     SendUniform(projectionUniform, state.projection.entries[state.projection.depth].m);
@@ -588,6 +604,8 @@ void LoadUniforms() {
         SendUniform(diffuseTermUniform, diffuse);
         SendUniform(diffuseAlphaUniform, &state.materialDiffuse[3]);
     }
+    // Streamed vertices carry their colours; the lists' may take the current one.
+    if (!state.lighting && fromLists) SendUniform(currentColourUniform, state.colour);
     if (state.fog) {
         SendUniform(fogColourUniform, state.fogColour);
         SendUniform(fogDensityUniform, &state.fogDensity);
@@ -612,7 +630,7 @@ void DrawTriangles(GLuint buffer, int first, int count) {
     ShaderProgram* program = ProgramOfState();
     if (program == nullptr) return;
     UseProgram(*program);
-    LoadUniforms();
+    LoadUniforms(buffer == state.listBuffer);
     PointVerticesInto(buffer);
     emscripten_glDrawArrays(GL_TRIANGLES, first, count);
 }
@@ -659,7 +677,10 @@ DisplayList* ListOfName(GLuint name) {
     return list.reserved ? &list : nullptr;
 }
 
-void Record(const ListCommand& command) { state.lists[state.compilingList].commands.push_back(command); }
+void Record(const ListCommand& command) {
+    state.lists[state.compilingList].commands.push_back(command);
+    if (command.op == ListOp::CallList) state.compilingHasColour = false;
+}
 
 bool Compiling() { return state.compilingList != 0; }
 
@@ -714,23 +735,26 @@ void DrawStreamed(const std::vector<Vertex>& triangles) {
     DrawTriangles(state.streamBuffer, 0, (int)triangles.size());
 }
 
-bool OnlyDrawsAndTranslates(const std::vector<GLuint>& names) {
+bool OnlyDrawsTranslatesAndColours(const std::vector<GLuint>& names) {
     for (GLuint name : names) {
         const DisplayList* list = ListOfName(name);
         if (list == nullptr || !list->defined) continue;
         for (const ListCommand& command : list->commands)
-            if (command.op != ListOp::Draw && command.op != ListOp::Translate) return false;
+            if (command.op != ListOp::Draw && command.op != ListOp::Translate && command.op != ListOp::Colour)
+                return false;
     }
     return true;
 }
 
-// Lists that only draw and move on (a font's glyphs, each drawn and then
-// translated to the next one's place) are drawn in one draw, not one a list:
-// each list's triangles are moved by the translations of the lists before it,
-// as the modelview would move them, and the translations are then made as the
-// lists make them. Lists that do anything else are called one by one.
+// Lists that only draw, colour and move on (a font's glyphs, each drawn and
+// then translated to the next one's place) are drawn in one draw, not one a
+// list: each list's triangles are moved by the translations of the lists
+// before it, as the modelview would move them, and coloured by the colour in
+// force where they are drawn; the translations are then made as the lists
+// make them, and the last colour is left current, as calling them one by one
+// would leave it. Lists that do anything else are called one by one.
 bool CallListsInOneDraw(const std::vector<GLuint>& names) {
-    if (!OnlyDrawsAndTranslates(names)) return false;
+    if (!OnlyDrawsTranslatesAndColours(names)) return false;
     std::vector<Vertex>& batch = state.batchVertices;
     batch.clear();
     float offset[3] = {0, 0, 0};
@@ -742,9 +766,14 @@ bool CallListsInOneDraw(const std::vector<GLuint>& names) {
                 for (int axis = 0; axis < 3; ++axis) offset[axis] += command.values[axis];
                 continue;
             }
+            if (command.op == ListOp::Colour) {
+                CopyVector(state.colour, command.values, 4);
+                continue;
+            }
             for (int index = command.first; index < command.first + command.count; ++index) {
                 Vertex vertex = state.listVertices[(size_t)index];
                 for (int axis = 0; axis < 3; ++axis) vertex.position[axis] += offset[axis];
+                if (TakesCallersColour(vertex)) CopyVector(vertex.colour, state.colour, 4);
                 batch.push_back(vertex);
             }
         }
@@ -765,6 +794,8 @@ void SetColour(float red, float green, float blue, float alpha) {
     if (Compiling()) {
         ListCommand command = {ListOp::Colour, {red, green, blue, alpha}, 0, 0};
         Record(command);
+        CopyVector(state.compilingColour, colour, 4);
+        state.compilingHasColour = true;
         return;
     }
     CopyVector(state.colour, colour, 4);
@@ -778,7 +809,12 @@ void AddVertex(float x, float y, float z) {
     vertex.position[2] = z;
     CopyVector(vertex.normal, state.normal, 3);
     CopyVector(vertex.texCoord, state.texCoord, 2);
-    CopyVector(vertex.colour, state.colour, 4);
+    if (!Compiling())
+        CopyVector(vertex.colour, state.colour, 4);
+    else if (state.compilingHasColour)
+        CopyVector(vertex.colour, state.compilingColour, 4);
+    else
+        SetVector(vertex.colour, 0, 0, 0, callersColourAlpha);
     state.primitiveVertices.push_back(vertex);
 }
 
@@ -1044,6 +1080,7 @@ void glNewList(GLuint list, GLenum mode) {
     ReleaseList(state.lists[list]);
     state.lists[list].reserved = true;
     state.compilingList = list;
+    state.compilingHasColour = false;
     state.compilingVertices.clear();
 }
 
