@@ -281,36 +281,45 @@ protected:
                    seen))
             return false;
         // The box may drop a key that arrives before it has the focus: a user presses again.
+        // The window is taken once it has its place: a compositor may list it in its new
+        // state a moment before it gives it the output's size (sway).
         auto giveUp = Clock::now() + std::chrono::duration<double>(reactionSeconds);
-        bool answered = false;
-        while (!answered && Clock::now() < giveUp && Running(&seen)) {
-            Tap(key);
+        bool listed = false, placed = false;
+        while (!placed && Clock::now() < giveUp && Running(&seen)) {
+            if (!listed) Tap(key);
             auto wait = Clock::now() + std::chrono::seconds(2);
-            while (!answered && Clock::now() < wait) {
+            while (!placed && Clock::now() < wait) {
                 for (const BedWindow& shown : ListBedWindows(bed))
                     if (shown.title == windowTitle && shown.fullscreen == fullscreen) {
                         *window = shown;
-                        answered = true;
+                        listed = true;
+                        placed = placed || InItsPlace(shown, fullscreen);
                     }
                 std::this_thread::sleep_for(pollInterval);
             }
         }
         const char* answer = fullscreen ? "Y" : "N";
-        if (!answered) return Check(answer, false, seen.empty() ? "no fullscreen or framed window as answered" : seen);
-        // Xwayland's fullscreen window may keep the asked-for mode's size,
-        // which the compositor scales over the output (mutter does so).
-        bool emulatedMode = window->xwayland && window->width == programWidth && window->height == programHeight &&
-                            window->x == 0 && window->y == 0;
-        bool unknown = window->width == 0;  // a Wayland window the compositor does not list: its size is not known
-        bool overTheOutput = window->width == outputWidth && window->height == outputHeight;
-        if (fullscreen)
-            return Check(answer, emulatedMode || unknown || overTheOutput,
-                         "the fullscreen window is " + Place(*window));
+        if (!listed) return Check(answer, false, seen.empty() ? "no fullscreen or framed window as answered" : seen);
+        return Check(answer, placed,
+                     std::string(fullscreen ? "the fullscreen window is " : "the framed window is ") + Place(*window));
+    }
+
+    // Where the answered window belongs: fullscreen over the output, framed at the asked-for size.
+    bool InItsPlace(const BedWindow& window, bool fullscreen) const {
+        bool unknown = window.width == 0;  // a Wayland window the compositor does not list: its size is not known
+        if (fullscreen) {
+            // Xwayland's fullscreen window may keep the asked-for mode's size,
+            // which the compositor scales over the output (mutter does so).
+            bool emulatedMode = window.xwayland && window.width == programWidth && window.height == programHeight &&
+                                window.x == 0 && window.y == 0;
+            bool overTheOutput = window.width == outputWidth && window.height == outputHeight;
+            return emulatedMode || unknown || overTheOutput;
+        }
         // A floating desktop shows the asked-for 800 x 600; sway tiles the window over its workspace.
-        bool asked = window->width == programWidth && window->height == programHeight;
-        bool tiled = bed.kind == Compositor::sway && window->width > programWidth && window->height > programHeight &&
-                     window->x + window->width <= outputWidth && window->y + window->height <= outputHeight;
-        return Check(answer, asked || tiled || unknown, "the framed window is " + Place(*window));
+        bool asked = window.width == programWidth && window.height == programHeight;
+        bool tiled = bed.kind == Compositor::sway && window.width > programWidth && window.height > programHeight &&
+                     window.x + window.width <= outputWidth && window.y + window.height <= outputHeight;
+        return asked || tiled || unknown;
     }
 
     CompositorBed bed;
