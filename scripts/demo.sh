@@ -44,8 +44,7 @@ xdotool windowfocus "$windowId" keydown h
 sleep 0.5
 import -window root "$build/velkarin-demo-help.png"
 xdotool keyup h
-holdKeyIn "$windowId" Escape
-waitForExit "$programPid" 30 && status=0 || status=$?
+quitWithEscape "$programPid" "$windowId" && status=0 || status=$?
 programPid=""
 echo "Velkarin ended with exit code $status."
 echo "Screenshots: $build/velkarin-demo.png (the scene) and $build/velkarin-demo-help.png (H held: help)"

@@ -29,7 +29,6 @@ sleep "$settleSeconds"
 mkdir -p "$root/docs"
 import -window root -crop "${w}x${h}+${x}+${y}" +repage -strip "$root/docs/screenshot.png"
 read -r windowId _ <<<"$window"
-holdKeyIn "$windowId" Escape
-waitForExit "$programPid" 30 || true
+quitWithEscape "$programPid" "$windowId" || true
 programPid=""
 echo "Saved $root/docs/screenshot.png (${w} x ${h})"

@@ -46,8 +46,7 @@ trap cleanUp EXIT
 # expects exit code 0; $3 names it and $4 is its output, for the report.
 quitProgram() {
     local status
-    holdKeyIn "$2" Escape
-    waitForExit "$1" 30 && status=0 || status=$?
+    quitWithEscape "$1" "$2" && status=0 || status=$?
     programPid=""
     [[ $status -eq 0 ]] || fail "$3 ended with exit code $status after Escape; its output: $(cat "$4")"
 }
@@ -134,7 +133,7 @@ mkdir "$scratch/somewhere"
 (cd "$scratch/somewhere" && exec "$menuCommand" </dev/null >"$scratch/linux.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question; output: $(cat "$scratch/linux.log")"
-window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-linux-scene.png" 2>/dev/null || true; fail "installed velkarin shows no scene (screen: $build/package-linux-scene.png)"; }
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-linux-scene.png" 2>/dev/null || true; fail "installed velkarin shows no scene (screen: $build/package-linux-scene.png); output: $(cat "$scratch/linux.log")"; }
 read -r windowId _ <<<"$window"
 # Read whole first: grep -q stopping early would fail the pipe.
 windowIcon="$(xprop -id "$windowId" _NET_WM_ICON)"
@@ -171,16 +170,27 @@ dpkg-query -L velkarin | sort >"$scratch/installed.txt"
 # machine need not have: what it does (the program, in the folder of its pictures) is done here
 # through qemu.
 grep -q '^cd "$here/../share/velkarin"$' /usr/bin/velkarin || fail "the launcher no longer starts in share/velkarin"
-startXvfb 1024x768
-(cd /usr/share/velkarin && exec qemu-aarch64-static /usr/lib/velkarin/velkarin </dev/null >"$scratch/arm64.log" 2>&1) &
-programPid=$!
-answerStartQuestionNo "$programPid" || fail "no start question from the arm64 program; output: $(cat "$scratch/arm64.log")"
-window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-arm64-scene.png" 2>/dev/null || true; fail "the arm64 program shows no scene (screen: $build/package-arm64-scene.png)"; }
-read -r windowId _ <<<"$window"
-quitProgram "$programPid" "$windowId" "the arm64 program" "$scratch/arm64.log"
-endXSession
-removeAndCheck
-pass "the arm64 package installs, asks, draws the scene under qemu and goes again with nothing left"
+# Emulation first, without a display: a machine whose kernel or sandbox lets qemu run no arm64
+# program at all says so and goes on, which is not a fault of the package.
+if emulated="$(cd /usr/share/velkarin && DISPLAY= qemu-aarch64-static /usr/lib/velkarin/velkarin --version 2>&1)"; then
+    [[ "$emulated" == "Velkarin $version" ]] || fail "the arm64 program's --version under qemu printed: $emulated"
+    startXvfb 1024x768
+    (cd /usr/share/velkarin && exec qemu-aarch64-static /usr/lib/velkarin/velkarin </dev/null >"$scratch/arm64.log" 2>&1) &
+    programPid=$!
+    answerStartQuestionNo "$programPid" || fail "no start question from the arm64 program; output: $(cat "$scratch/arm64.log")"
+    window="$(waitForScene "$programPid")" || {
+        cp "$scratch/scene.png" "$build/package-arm64-scene.png" 2>/dev/null || true
+        fail "the arm64 program shows no scene (screen: $build/package-arm64-scene.png); output: $(cat "$scratch/arm64.log")"
+    }
+    read -r windowId _ <<<"$window"
+    quitProgram "$programPid" "$windowId" "the arm64 program" "$scratch/arm64.log"
+    endXSession
+    removeAndCheck
+    pass "the arm64 package installs, asks, draws the scene under qemu and goes again with nothing left"
+else
+    removeAndCheck
+    echo "test_packages: skipped: this machine runs no arm64 program under qemu-aarch64-static, so the arm64 package was installed and removed but not run: $emulated"
+fi
 
 # --- The Windows zip ----------------------------------------------------------------------------
 windowsBuild="$build/mingw"
@@ -250,7 +260,7 @@ startXvfb 1024x768
 (cd "$folder" && exec env LOCPATH="$wineTemplate/locale" LC_ALL=sk_SK.UTF-8 "$wine64" velkarin.exe </dev/null >"$scratch/wine.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question under Wine; log: $(cat "$scratch/wine.log")"
-window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-wine-scene.png" 2>/dev/null || true; fail "velkarin.exe shows no scene under Wine (screen: $build/package-wine-scene.png)"; }
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-wine-scene.png" 2>/dev/null || true; fail "velkarin.exe shows no scene under Wine (screen: $build/package-wine-scene.png); output: $(cat "$scratch/wine.log")"; }
 read -r windowId _ <<<"$window"
 quitProgram "$programPid" "$windowId" "velkarin.exe under Wine" "$scratch/wine.log"
 pass "velkarin.exe from the unzipped folder draws the scene under Wine"
@@ -281,7 +291,7 @@ startXvfb 1024x768
 (cd "$(winepath -u "${link[1]}")" && exec "$wine64" "$(winepath -u "${link[0]}")" </dev/null >"$scratch/installed-wine.log" 2>&1) &
 programPid=$!
 answerStartQuestionNo "$programPid" || fail "no start question from the shortcut's program; log: $(cat "$scratch/installed-wine.log")"
-window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-installer-scene.png" 2>/dev/null || true; fail "the installed velkarin.exe shows no scene (screen: $build/package-installer-scene.png)"; }
+window="$(waitForScene "$programPid")" || { cp "$scratch/scene.png" "$build/package-installer-scene.png" 2>/dev/null || true; fail "the installed velkarin.exe shows no scene (screen: $build/package-installer-scene.png); output: $(cat "$scratch/installed-wine.log")"; }
 read -r windowId _ <<<"$window"
 quitProgram "$programPid" "$windowId" "the installed velkarin.exe" "$scratch/installed-wine.log"
 endXSession

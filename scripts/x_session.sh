@@ -37,33 +37,65 @@ endXSession() {
 
 # Finds a viewable window by its exact title in the whole window tree (message
 # boxes have UTF-8 titles that a search by name can miss); prints id x y w h.
+# A window is named before it is mapped, and keys sent to it then are lost.
 findWindow() {
-    xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '
+    local found id
+    found="$(xwininfo -root -tree 2>/dev/null | awk -v title="\"$1\":" '
         $2 == title || index($0, " " title " ") {
             for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-]/) { split($i, g, /[x+]/); print $1, g[3], g[4], g[1], g[2]; exit }
-        }'
+        }')"
+    [[ -n "$found" ]] || return 0
+    read -r id _ <<<"$found"
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$found"
+    return 0
 }
 
-# Waits up to 20 s for the window titled $1 while the process $2 lives; prints id x y w h.
+# How long a wait on the program gives up after, in seconds, while the program lives: only a
+# guard against a hung program, far beyond what the slowest run here (one core, arm64 emulated)
+# takes. Each wait ends as soon as what it waits for is there, or the program has ended.
+programPatience="${VELKARIN_TEST_PATIENCE:-300}"
+
+# Waits for the window titled $1 while the process $2 lives; prints id x y w h.
+# When it fails, says on stderr whether the program ended, and which windows there are.
 waitForWindow() {
-    local found
-    for _ in $(seq 200); do
+    local found deadline=$((SECONDS + programPatience))
+    while ((SECONDS < deadline)); do
         found="$(findWindow "$1")"
         [[ -n "$found" ]] && { echo "$found"; return 0; }
-        kill -0 "$2" 2>/dev/null || return 1
+        kill -0 "$2" 2>/dev/null || { echo "The program ended before its window \"$1\" appeared." >&2; return 1; }
         sleep 0.1
     done
+    echo "No window \"$1\" after ${programPatience} s; the windows are: $(windowTitles)" >&2
     return 1
 }
 
+# The titles of the named windows on the screen, comma separated.
+windowTitles() {
+    xwininfo -root -tree 2>/dev/null | sed -n 's/^ *0x[0-9a-f]* "\(.*\)": .*/\1/p' | sort -u | paste -sd, -
+}
+
 # Answers the start question of the process $1 with No, as a Windows user
-# does: N, with the box focused.
+# does: N, once the box has the keyboard focus.
 answerStartQuestionNo() {
     local box id
-    box="$(waitForWindow "Start FullScreen?" "$1")" || { echo "The start question did not appear." >&2; return 1; }
+    box="$(waitForWindow "Start FullScreen?" "$1")" || return 1
     read -r id _ <<<"$box"
-    xdotool windowfocus "$id" 2>/dev/null || true
+    focusWindow "$id" "$1" || return 1
     xdotool key n
+}
+
+# Gives the window $1 of the process $2 the keyboard focus, as a click would, and waits
+# until the server has given it.
+focusWindow() {
+    local deadline=$((SECONDS + programPatience))
+    while ((SECONDS < deadline)); do
+        xdotool windowfocus "$1" 2>/dev/null || true
+        (($(xdotool getwindowfocus 2>/dev/null || echo 0) == $1)) && return 0
+        kill -0 "$2" 2>/dev/null || { echo "The program ended before its window took the focus." >&2; return 1; }
+        sleep 0.1
+    done
+    echo "The window $1 did not take the focus in ${programPatience} s." >&2
+    return 1
 }
 
 # Holds the key $2 for a moment in the window with the id $1, focused first
@@ -74,6 +106,18 @@ holdKeyIn() {
     xdotool keydown "$2"
     sleep 0.3
     xdotool keyup "$2"
+}
+
+# Quits the program $1 with Escape in its window $2 as a user does, holding the key until the
+# program has ended (a slow frame would miss a short press); its exit code, or 124 (after
+# killing it) when it did not end within programPatience seconds.
+quitWithEscape() {
+    local status=0
+    focusWindow "$2" "$1" || return 1
+    xdotool keydown Escape
+    waitForExit "$1" "$programPatience" || status=$?
+    xdotool keyup Escape
+    return $status
 }
 
 # The mean colour "r g b" (0..255) of the rectangle x y w h of the picture file $1.
@@ -91,7 +135,7 @@ colourNear() {
     done
 }
 
-# Waits up to 30 s until the window titled "Velkarin" of the process $1 shows
+# Waits until the window titled "Velkarin" of the process $1 shows
 # the scene: fog grey in both lower corners and the crates' warm wood, which
 # only drawing with the cube surface picture gives. The corners are looked at
 # cornerInset pixels inside the window, past a frame Wine draws itself. The last
@@ -99,9 +143,10 @@ colourNear() {
 cornerInset=16
 waitForScene() {
     local window id x y w h corner1 corner2 wood
-    window="$(waitForWindow "Velkarin" "$1")" || { echo "The Velkarin window did not appear." >&2; return 1; }
+    window="$(waitForWindow "Velkarin" "$1")" || return 1
     read -r id x y w h <<<"$window"
-    for _ in $(seq 60); do
+    local deadline=$((SECONDS + programPatience))
+    while ((SECONDS < deadline)); do
         import -window root "$sessionDir/scene.png" 2>/dev/null || true
         if [[ -s "$sessionDir/scene.png" ]]; then
             corner1="$(meanColour "$sessionDir/scene.png" $((x + cornerInset)) $((y + h - cornerInset - 10)) 10 10)"
@@ -115,7 +160,7 @@ waitForScene() {
         kill -0 "$1" 2>/dev/null || { echo "The program ended before its scene appeared." >&2; return 1; }
         sleep 0.5
     done
-    echo "No scene in the Velkarin window: lower corners $corner1 / $corner2, wood coloured: $wood" >&2
+    echo "No scene after ${programPatience} s in the Velkarin window: lower corners $corner1 / $corner2, wood coloured: $wood" >&2
     return 1
 }
 
