@@ -2,6 +2,7 @@
 #include "tests/support/compositor_bed.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/kwin_screenshot.h"
 #include "tests/support/remote_desktop.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/virtual_keyboard.h"
@@ -234,8 +235,8 @@ bool StartKwin(CompositorBed& bed, std::string* why) {
     command.environment = {
         "XDG_RUNTIME_DIR=" + bed.runtimeFolder, "DBUS_SESSION_BUS_ADDRESS=" + bed.busAddress,
         "WAYLAND_DISPLAY=", "DISPLAY=", "QT_QPA_PLATFORM=", "KDE_FULL_SESSION=",
-        // Kwin offers its fake input only to the programs its desktop files name, or to all with this.
-        "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"};
+        // Kwin offers its fake input and its pictures only to the programs its desktop files name, or to all with these.
+        "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"};
     command.logPath = bed.folder + "/compositor.log";
     bed.compositor = StartChild(command);
     if (bed.compositor < 0) {
@@ -431,10 +432,8 @@ std::vector<BedWindow> ListBedWindows(const CompositorBed& bed) {
 }
 
 bool BedPicturesWaylandWindows(const CompositorBed& bed, std::string* why) {
-    if (bed.kind == Compositor::sway) return true;
-    *why = bed.kind == Compositor::mutter
-               ? "mutter shows its output only as a PipeWire ScreenCast stream, which this bed does not read"
-               : "kwin gives pictures (its ScreenShot2 D-Bus interface) only to the programs its desktop files name";
+    if (bed.kind != Compositor::mutter) return true;
+    *why = "mutter shows its output only as a PipeWire ScreenCast stream, which this bed does not read";
     return false;
 }
 
@@ -508,7 +507,11 @@ bool CloseBedWindow(CompositorBed& bed, const BedWindow& window) {
 }
 
 bool TakeBedPicture(const CompositorBed& bed, const BedWindow& window, Image* picture) {
-    if (window.width <= 0 || window.height <= 0 || bed.compositor <= 0) return false;
+    if (bed.compositor <= 0) return false;
+    // Kwin lists no Wayland windows, but gives a picture of the active one: the program's, once it is shown.
+    std::string why;
+    if (bed.kind == Compositor::kwin && !window.xwayland) return TakeKwinActiveWindowPicture(bed.busAddress, picture, &why);
+    if (window.width <= 0 || window.height <= 0) return false;
     if (bed.kind != Compositor::sway) {
         // An X window's own contents, from Xwayland, which keeps them.
         if (!window.xwayland || bed.screen == nullptr) return false;
