@@ -42,7 +42,11 @@ CursorState cursorState;
 
 PlatformCursor stockCursor = {nullptr};
 
-void PointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {}
+// Entering a surface places the pointer anew, which SDL reports as a move
+// from wherever it last was (a window made anew under a still pointer, say).
+void PointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t) {
+    cursorState.wayland.moved = true;
+}
 void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
 void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) { cursorState.wayland.moved = true; }
 void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) {}

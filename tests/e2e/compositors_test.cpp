@@ -6,6 +6,7 @@
 #include <linux/input-event-codes.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,12 @@ const int fogTolerance = 3;
 const Rgb fogGrey = {128, 128, 128};
 const Rgb black = {0, 0, 0};
 
+// Why the mouse's turn is not checked on sway: what it shows there is not yet right.
+const char swayTurnOpen[] =
+    "open: natively sway gives the program's window no pointer lock on the click, so the nudge is dropped as "
+    "the free pointer's motion; through Xwayland the first motion after a window is made jumps the view by the "
+    "pointer's distance from where Xwayland last saw it";
+
 enum class Mode { native, xwayland };
 
 struct Session {
@@ -51,8 +58,8 @@ std::string SessionName(const Session& session) {
 void PrintTo(const Session& session, std::ostream* out) { *out << SessionName(session); }
 
 // The checks of a run in their order, for the table and the failure messages.
-const char* const checkNames[] = {"question", "Y",     "escape",   "N",     "scene",
-                                  "held-key", "f1x12", "keyboard", "close", "lost"};
+const char* const checkNames[] = {"question", "Y",        "escape", "N",       "scene", "held-key",
+                                  "f1x12",    "keyboard", "turn",   "f1-view", "close", "lost"};
 
 bool SkyIs(const Image& shot, Rgb colour) {
     int top = shot.height * skyTop / programHeight, bottom = shot.height * skyBottom / programHeight;
@@ -100,7 +107,7 @@ protected:
         std::filesystem::remove_all(kept, ignored);
         std::filesystem::create_directories(kept, ignored);
         for (const auto& entry : std::filesystem::directory_iterator(bed.folder, ignored))
-            if (entry.path().extension() == ".log")
+            if (entry.path().extension() == ".log" || entry.path().extension() == ".ppm")
                 std::filesystem::copy_file(entry.path(), kept + "/" + entry.path().filename().string(), ignored);
         std::cerr << "the logs are kept in " << kept << "\n";
     }
@@ -195,6 +202,7 @@ protected:
             std::this_thread::sleep_for(pollInterval);
         }
         *seen = "the picture of " + Place(window) + " never showed it";
+        if (shot->width > 0) KeepPictures()(*shot, "never-showed-it");
         return false;
     }
 
@@ -269,6 +277,39 @@ protected:
                    [&](const BedWindow& shown) { return another(shown) && shown.fullscreen == fullscreen; }, window,
                    seen) &&
                (!pictures || PictureUntil(*window, SceneShown, &shot, seen));
+    }
+
+    // Pictures of the window for the view checks, the window looked up again
+    // each time as PictureUntil does; failure pictures go beside the logs.
+    PictureSource WindowPictures(const BedWindow& shown) {
+        return [this, shown](Image* picture) {
+            BedWindow window = shown;
+            for (const BedWindow& now : ListBedWindows(bed))
+                if (now.id == window.id) window = now;
+            return TakeBedPicture(bed, window, picture);
+        };
+    }
+    KeepPicture KeepPictures() {
+        return [this](const Image& picture, const std::string& label) {
+            if (!bed.folder.empty()) SavePpm(picture, bed.folder + "/" + label + ".ppm");
+        };
+    }
+
+    // The bed's mouse onto the output's middle, which every placement of the
+    // framed window covers, before the program runs: once its window has the
+    // focus, every motion turns the view, as the mouse does in the program.
+    // Relative motion stops at the output's edges, so a long move first finds the corner.
+    bool ParkPointerInTheMiddle(std::string* seen) {
+        return MoveBedPointer(bed, -4 * outputWidth, -4 * outputHeight, seen) &&
+               MoveBedPointer(bed, outputWidth / 2, outputHeight / 2, seen);
+    }
+
+    // A click where the pointer is: on Wayland the compositor gives the
+    // program's pointer lock only to a window that was clicked.
+    bool Click(std::string* seen) {
+        bool pressed = PressBedButton(bed, BTN_LEFT, true, seen);
+        std::this_thread::sleep_for(keyHold);
+        return PressBedButton(bed, BTN_LEFT, false, seen) && pressed;
     }
 
     // The question appears, and key answers it: the program's window follows.
@@ -347,12 +388,13 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
         Check("escape", code == 0, "Escape gave " + std::to_string(code));
     }
 
-    // N: the framed window, its scene, a held key, F1 back and forth, another keyboard, the close button.
+    // N: the framed window, its scene, a held key, the mouse, F1 back and forth, another keyboard, the close button.
+    std::string parked;
+    bool mouse = pictures && ParkPointerInTheMiddle(&parked);
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     bool framed = AnswerQuestion(KEY_N, false, &window);
     if (framed && !pictures) {
-        CannotCheck("scene", why);
-        CannotCheck("held-key", why);
+        for (const char* check : {"scene", "held-key", "turn", "f1-view"}) CannotCheck(check, why);
     }
     if (framed && (!pictures || Check("scene", PictureUntil(window, SceneShown, &shot, &seen), seen))) {
         if (pictures) {
@@ -409,6 +451,45 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
                           takesKeys([&](int key, bool down) { SendExtraKey(second, key, down); }, "a second keyboard");
             UnplugExtraKeyboard(second);
             Check("keyboard", unplugged && replugged && beside && Running(&seen), seen);
+        }
+        // The mouse turns the view, once, by its nudge; then F1 there and
+        // back, and the framed window looks where it looked before.
+        if (pictures && !mouse) Check("turn", false, "the mouse could not be plugged in: " + parked);
+        if (mouse && Running(&seen)) {
+            auto nudge = [&] { return MoveBedPointer(bed, nudgePixels, 0, &seen); };
+            // The click also flies the camera forward while the button is down: R brings it back to its start.
+            bool clicked = Click(&seen);
+            Tap(KEY_R);
+            Image view;
+            bool drawn = clicked && PictureUntil(window, SceneShown, &view, &seen);
+            if (bed.kind == Compositor::sway) {
+                CannotCheck("turn", swayTurnOpen);
+            } else {
+                bool turned = drawn && NudgeTurnsViewOnce(WindowPictures(window), KeepPictures(), view.width,
+                                                          view.height, nudge, &seen);
+                Check("turn", turned, clicked ? seen : "the click: " + seen);
+            }
+            const int tolerance = StillTolerance(view.width, view.height);
+            Image before, after;
+            bool still = StillPicture(WindowPictures(window), tolerance, &before);
+            auto f1 = [&](bool down) { SendBedKey(bed, KEY_F1, down); };
+            bool switched =
+                still && SwitchWithF1(f1, true, true, &window, &seen) && SwitchWithF1(f1, false, true, &window, &seen);
+            still = switched && StillPicture(WindowPictures(window), tolerance, &after);
+            bool sameSize = still && after.width == before.width && after.height == before.height;
+            Shift moved = sameSize ? ViewShift(before, after, overlayRows) : Shift{};
+            bool held = sameSize && std::abs(moved.dx) <= tolerance && std::abs(moved.dy) <= tolerance;
+            if (still && !held) {
+                KeepPictures()(before, "before-f1");
+                KeepPictures()(after, "after-f1");
+            }
+            Check("f1-view", held,
+                  !switched ? "F1: " + seen
+                  : !still  ? std::string("the view did not come to rest after the switches")
+                            : "across the switches the view moved by " + std::to_string(moved.dx) + "," +
+                                 std::to_string(moved.dy) + " px (" + std::to_string(before.width) + "x" +
+                                 std::to_string(before.height) + " before, " + std::to_string(after.width) + "x" +
+                                 std::to_string(after.height) + " after)");
         }
         if (Running(&seen)) {
             Check("close", CloseBedWindow(bed, window), "the compositor took no close request");

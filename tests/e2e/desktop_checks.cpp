@@ -17,7 +17,6 @@ const double degreesToRadians = 3.14159265358979 / 180;
 // 10 px in a narrow view whose near cubes are large: a view that moves by less
 // than a third of the nudge's turn (1.3 degrees) counts as still.
 const int stillShare = 3;
-const double settleSeconds = 0.5;
 const auto pollInterval = std::chrono::milliseconds(100);
 
 std::string ToText(const Shift& shift) { return std::to_string(shift.dx) + "," + std::to_string(shift.dy); }
@@ -81,16 +80,17 @@ bool DesktopChecks::AwaitSettledWindow(ScreenWindow* window) {
     return false;
 }
 
-bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int tolerance, std::string* seen) {
+bool ViewStaysStillIn(const PictureSource& take, const KeepPicture& keep, const Image& start, double seconds,
+                      int tolerance, std::string* seen) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-        Image shot = Shot();
+        Image shot;
         // A window the manager fits again shows nothing drawn for a moment.
-        if (!FrameRateTopLeft(shot)) continue;
+        if (!take(&shot) || !FrameRateTopLeft(shot)) continue;
         Shift moved = ViewShift(start, shot, overlayRows);
         if (std::abs(moved.dx) > tolerance || std::abs(moved.dy) > tolerance) {
-            KeepForFailure(start, "still-start");
-            KeepForFailure(shot, "moved");
+            keep(start, "still-start");
+            keep(shot, "moved");
             *seen = "the view moved by " + ToText(moved) + " px";
             return false;
         }
@@ -99,17 +99,21 @@ bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int toler
     return true;
 }
 
-bool DesktopChecks::StillShot(int tolerance, Image* shot) {
+bool StillPicture(const PictureSource& take, int tolerance, Image* picture) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
     Image earlier;
-    if (!ShotUntil(FrameRateTopLeft, reactionSeconds, &earlier)) return false;
-    while (std::chrono::steady_clock::now() < giveUp) {
+    bool drawn = false;
+    while (!drawn && std::chrono::steady_clock::now() < giveUp) {
+        drawn = take(&earlier) && FrameRateTopLeft(earlier);
+        if (!drawn) std::this_thread::sleep_for(pollInterval);
+    }
+    while (drawn && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
-        Image later = Shot();
-        if (!FrameRateTopLeft(later)) continue;
+        Image later;
+        if (!take(&later) || !FrameRateTopLeft(later)) continue;
         Shift moved = ViewShift(earlier, later, overlayRows);
         if (std::abs(moved.dx) <= tolerance && std::abs(moved.dy) <= tolerance) {
-            *shot = later;
+            *picture = later;
             return true;
         }
         earlier = later;
@@ -117,38 +121,73 @@ bool DesktopChecks::StillShot(int tolerance, Image* shot) {
     return false;
 }
 
-bool DesktopChecks::NudgeTurnsOnce(const ScreenWindow& window, std::string* seen) {
-    const int expected = TurnShift(window.width, window.height, nudgeDegrees);
+int StillTolerance(int viewWidth, int viewHeight) {
+    return TurnShift(viewWidth, viewHeight, nudgeDegrees) / stillShare;
+}
+
+bool NudgeTurnsViewOnce(const PictureSource& take, const KeepPicture& keep, int viewWidth, int viewHeight,
+                        const std::function<bool()>& nudge, std::string* seen) {
+    const int expected = TurnShift(viewWidth, viewHeight, nudgeDegrees);
     const int tolerance = expected / stillShare;
     // A picture the program has drawn (a window just fitted shows none for a
     // moment) of a view at rest: a click just given may still fly the camera
     // for a frame when its press and release reach the program apart, which
     // would count as part of the turn.
     Image start;
-    if (!StillShot(tolerance, &start)) {
+    if (!StillPicture(take, tolerance, &start)) {
         *seen = "the view did not come to rest before the nudge";
         return false;
     }
-    NudgePointer(display, nudgePixels, 0);
+    if (!nudge()) {
+        *seen = "the nudge could not be given";
+        return false;
+    }
     // Turning right moves the picture left.
     Image turned;
-    ShotUntil([&](const Image& shot) { return ViewShift(start, shot, overlayRows).dx < -expected / 2; },
-              reactionSeconds, &turned);
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
+    while (std::chrono::steady_clock::now() < giveUp &&
+           !(take(&turned) && ViewShift(start, turned, overlayRows).dx < -expected / 2))
+        std::this_thread::sleep_for(pollInterval);
     std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
-    turned = Shot();
+    take(&turned);
     Shift turn = ViewShift(start, turned, overlayRows);
     if (std::abs(turn.dx + expected) > tolerance || std::abs(turn.dy) > tolerance) {
-        KeepForFailure(start, "before-the-nudge");
-        KeepForFailure(turned, "after-the-nudge");
+        keep(start, "before-the-nudge");
+        keep(turned, "after-the-nudge");
         *seen = "the nudge moved the view by " + ToText(turn) + " px, not by -" + std::to_string(expected) + ",0";
         return false;
     }
     std::string after;
-    if (!ViewStaysStill(turned, settleSeconds, tolerance, &after)) {
+    if (!ViewStaysStillIn(take, keep, turned, settleSeconds, tolerance, &after)) {
         *seen = "after the nudge's turn " + after;
         return false;
     }
     return true;
+}
+
+bool DesktopChecks::ViewStaysStill(const Image& start, double seconds, int tolerance, std::string* seen) {
+    return ViewStaysStillIn(ShotSource(), KeepSource(), start, seconds, tolerance, seen);
+}
+
+bool DesktopChecks::StillShot(int tolerance, Image* shot) { return StillPicture(ShotSource(), tolerance, shot); }
+
+bool DesktopChecks::NudgeTurnsOnce(const ScreenWindow& window, std::string* seen) {
+    auto nudge = [&] {
+        NudgePointer(display, nudgePixels, 0);
+        return true;
+    };
+    return NudgeTurnsViewOnce(ShotSource(), KeepSource(), window.width, window.height, nudge, seen);
+}
+
+PictureSource DesktopChecks::ShotSource() {
+    return [this](Image* picture) {
+        *picture = Shot();
+        return picture->width > 0;
+    };
+}
+
+KeepPicture DesktopChecks::KeepSource() {
+    return [this](const Image& picture, const std::string& label) { KeepForFailure(picture, label); };
 }
 
 bool DesktopChecks::FullscreenFillsTheOutput(int outputWidth, int outputHeight, ScreenWindow* window,

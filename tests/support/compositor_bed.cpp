@@ -6,6 +6,7 @@
 #include "tests/support/remote_desktop.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/virtual_keyboard.h"
+#include "tests/support/virtual_pointer.h"
 #include "tests/support/xwayland_number.h"
 #include "tests/support/x_properties.h"
 #include "tests/support/x_screen.h"
@@ -351,6 +352,8 @@ CompositorBed StartCompositorBed(Compositor kind, int width, int height, std::st
 
 void StopCompositorBed(CompositorBed& bed) {
     UnplugBedKeyboard(bed);
+    UnplugVirtualPointer(bed.pointer);
+    bed.pointer = nullptr;
     if (bed.screen != nullptr && bed.compositor > 0) CloseScreen(bed.screen);
     // A connection to an Xwayland that went with its compositor cannot be
     // closed (Xlib's goodbye would end the test): it goes with the process.
@@ -451,6 +454,40 @@ std::string DescribeCompositorBed(const CompositorBed& bed) {
     return text;
 }
 
+namespace {
+
+// The bed's mouse on sway and kwin, plugged in at its first use.
+bool HavePointer(CompositorBed& bed, std::string* why) {
+    if (bed.compositor <= 0) {
+        *why = "the compositor has gone";
+        return false;
+    }
+    if (bed.remote != nullptr || bed.pointer != nullptr) return true;
+    if (bed.kind == Compositor::mutter) {
+        *why = "mutter's RemoteDesktop session has ended";
+        return false;
+    }
+    bed.pointer = PlugVirtualPointer(bed.runtimeFolder, bed.socket, why);
+    return bed.pointer != nullptr;
+}
+
+}  // namespace
+
+bool MoveBedPointer(CompositorBed& bed, double dx, double dy, std::string* why) {
+    if (!HavePointer(bed, why)) return false;
+    bool sent = bed.remote != nullptr ? MoveRemotePointer(bed.remote, dx, dy) : MoveVirtualPointer(bed.pointer, dx, dy);
+    if (!sent) *why = "the compositor took no pointer motion";
+    return sent;
+}
+
+bool PressBedButton(CompositorBed& bed, int evdevButton, bool pressed, std::string* why) {
+    if (!HavePointer(bed, why)) return false;
+    bool sent = bed.remote != nullptr ? PressRemoteButton(bed.remote, evdevButton, pressed)
+                                      : PressVirtualButton(bed.pointer, evdevButton, pressed);
+    if (!sent) *why = "the compositor took no button";
+    return sent;
+}
+
 bool SendBedKey(CompositorBed& bed, int evdevCode, bool pressed) {
     if (bed.compositor <= 0) return false;
     if (bed.remote != nullptr) return SendRemoteKey(bed.remote, evdevCode, pressed);
@@ -510,7 +547,8 @@ bool TakeBedPicture(const CompositorBed& bed, const BedWindow& window, Image* pi
     if (bed.compositor <= 0) return false;
     // Kwin lists no Wayland windows, but gives a picture of the active one: the program's, once it is shown.
     std::string why;
-    if (bed.kind == Compositor::kwin && !window.xwayland) return TakeKwinActiveWindowPicture(bed.busAddress, picture, &why);
+    if (bed.kind == Compositor::kwin && !window.xwayland)
+        return TakeKwinActiveWindowPicture(bed.busAddress, picture, &why);
     if (window.width <= 0 || window.height <= 0) return false;
     if (bed.kind != Compositor::sway) {
         // An X window's own contents, from Xwayland, which keeps them.

@@ -9,6 +9,7 @@
 #include "tests/support/pixels.h"
 
 struct VirtualKeyboard;
+struct VirtualPointer;
 struct RemoteDesktop;
 // Xlib's connection, declared as Xlib does (no Xlib macros here).
 typedef struct _XDisplay Display;
@@ -35,6 +36,7 @@ struct CompositorBed {
     int width = 0;
     int height = 0;
     VirtualKeyboard* keyboard = nullptr;  // sway's and kwin's keyboard
+    VirtualPointer* pointer = nullptr;    // sway's and kwin's mouse, plugged in when first moved
     RemoteDesktop* remote = nullptr;      // mutter's input
     std::string xauthority;               // the cookie file mutter gives its Xwayland
     Display* screen = nullptr;            // mutter's Xwayland, for its windows and their pictures
@@ -77,6 +79,12 @@ std::string DescribeCompositorBed(const CompositorBed& bed);
 // Presses or releases a key of the bed's keyboard by its evdev code; false
 // when the compositor has gone.
 bool SendBedKey(CompositorBed& bed, int evdevCode, bool pressed);
+// Moves the bed's mouse by (dx, dy) output pixels, relative and unaccelerated
+// as a mouse's motion, or presses or releases its button (BTN_LEFT...). The
+// first use plugs the mouse into the seat (the headless outputs have none);
+// false, with *why, when it cannot be or the compositor has gone.
+bool MoveBedPointer(CompositorBed& bed, double dx, double dy, std::string* why);
+bool PressBedButton(CompositorBed& bed, int evdevButton, bool pressed, std::string* why);
 // Takes the bed's keyboard out of the seat, and plugs it in again; false
 // (with *why) when it cannot be plugged in.
 void UnplugBedKeyboard(CompositorBed& bed);

@@ -61,13 +61,32 @@ RemoteDesktop* StartRemoteDesktop(const std::string& busAddress, std::string* wh
     return remote;
 }
 
-bool SendRemoteKey(RemoteDesktop* remote, int evdevCode, bool pressed) {
-    if (remote == nullptr) return false;
+namespace {
+
+// Sends one input event of the session; false when mutter has gone.
+bool Notify(RemoteDesktop* remote, const char* method, GVariant* arguments) {
+    if (remote == nullptr) {
+        g_variant_unref(g_variant_ref_sink(arguments));
+        return false;
+    }
     std::string why;
-    GVariant* reply = Call(remote->bus, remote->session, sessionInterface, "NotifyKeyboardKeycode",
-                           g_variant_new("(ub)", guint32(evdevCode), gboolean(pressed)), &why);
+    GVariant* reply = Call(remote->bus, remote->session, sessionInterface, method, arguments, &why);
     if (reply != nullptr) g_variant_unref(reply);
     return reply != nullptr;
+}
+
+}  // namespace
+
+bool SendRemoteKey(RemoteDesktop* remote, int evdevCode, bool pressed) {
+    return Notify(remote, "NotifyKeyboardKeycode", g_variant_new("(ub)", guint32(evdevCode), gboolean(pressed)));
+}
+
+bool MoveRemotePointer(RemoteDesktop* remote, double dx, double dy) {
+    return Notify(remote, "NotifyPointerMotionRelative", g_variant_new("(dd)", dx, dy));
+}
+
+bool PressRemoteButton(RemoteDesktop* remote, int evdevButton, bool pressed) {
+    return Notify(remote, "NotifyPointerButton", g_variant_new("(ib)", gint32(evdevButton), gboolean(pressed)));
 }
 
 void StopRemoteDesktop(RemoteDesktop* remote) {

@@ -1,6 +1,8 @@
 // tests/support/virtual_keyboard.cpp -- the client side of zwp_virtual_keyboard_v1 (a US keymap from xkbcommon) and of KWin's fake input
 #include "tests/support/virtual_keyboard.h"
 
+#include "tests/support/seat_input.h"
+
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -30,43 +32,9 @@ const wl_message keyboardRequests[] = {
 };
 const wl_interface virtualKeyboardInterface = {"zwp_virtual_keyboard_v1", 1, 4, keyboardRequests, 0, nullptr};
 
-// KWin's fake-input protocol instead: a client authenticates, then sends
-// keys (from version 4) as a device of the seat.
-const wl_message fakeInputRequests[] = {
-    {"authenticate", "ss", noTypes},  {"pointer_motion", "ff", noTypes},
-    {"button", "uu", noTypes},        {"axis", "uf", noTypes},
-    {"touch_down", "2uff", noTypes},  {"touch_motion", "2uff", noTypes},
-    {"touch_up", "2u", noTypes},      {"touch_cancel", "2", noTypes},
-    {"touch_frame", "2", noTypes},    {"pointer_motion_absolute", "3ff", noTypes},
-    {"keyboard_key", "4uu", noTypes},
-};
-const wl_interface fakeInputInterface = {"org_kde_kwin_fake_input", 4, 11, fakeInputRequests, 0, nullptr};
-const uint32_t authenticateRequest = 0;
-const uint32_t fakeKeyRequest = 10;
-
 enum KeyboardRequest : uint32_t { keymapRequest = 0, keyRequest = 1, destroyRequest = 3 };
 const uint32_t createRequest = 0;
 const uint32_t keymapFormatXkbV1 = 1;
-
-struct Globals {
-    wl_seat* seat = nullptr;
-    wl_proxy* manager = nullptr;
-    wl_proxy* fakeInput = nullptr;
-};
-
-void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-    Globals* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr)
-        globals->seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    else if (std::strcmp(interface, managerInterface.name) == 0 && globals->manager == nullptr)
-        globals->manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
-    else if (std::strcmp(interface, fakeInputInterface.name) == 0 && globals->fakeInput == nullptr && version >= 4)
-        globals->fakeInput = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &fakeInputInterface, 4));
-}
-
-void OnGlobalRemoved(void*, wl_registry*, uint32_t) {}
-
-const wl_registry_listener registryListener = {OnGlobal, OnGlobalRemoved};
 
 // The text of the default rules' keymap (evdev, pc105, us) in a sealed-off memory file.
 int KeymapFile(uint32_t* size) {
@@ -110,15 +78,12 @@ VirtualKeyboard* PlugVirtualKeyboard(const std::string& runtimeFolder, const std
         *why = "cannot connect to the compositor at " + runtimeFolder + "/" + socket;
         return nullptr;
     }
-    Globals globals;
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, &globals);
-    wl_display_roundtrip(display);
+    SeatInput globals = BindSeatInput(display, &managerInterface);
     uint32_t size = 0;
     int keymap = -1;
     if (globals.manager == nullptr && globals.fakeInput != nullptr) {
         VirtualKeyboard* plugged = new VirtualKeyboard{display, globals.fakeInput, true};
-        wl_proxy_marshal(plugged->keyboard, authenticateRequest, "velkarin-tests", "keys of the program's tests");
+        wl_proxy_marshal(plugged->keyboard, fakeAuthenticate, "velkarin-tests", "keys of the program's tests");
         if (wl_display_roundtrip(display) >= 0) return plugged;
         *why = "kwin refused its fake input";
         delete plugged;
@@ -147,7 +112,7 @@ VirtualKeyboard* PlugVirtualKeyboard(const std::string& runtimeFolder, const std
 bool SendVirtualKey(VirtualKeyboard* keyboard, int evdevCode, bool pressed) {
     if (keyboard == nullptr) return false;
     if (keyboard->fake)
-        wl_proxy_marshal(keyboard->keyboard, fakeKeyRequest, uint32_t(evdevCode), uint32_t(pressed ? 1 : 0));
+        wl_proxy_marshal(keyboard->keyboard, fakeKeyboardKey, uint32_t(evdevCode), uint32_t(pressed ? 1 : 0));
     else
         wl_proxy_marshal(keyboard->keyboard, keyRequest, Milliseconds(), uint32_t(evdevCode),
                          uint32_t(pressed ? 1 : 0));
