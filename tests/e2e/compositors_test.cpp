@@ -38,11 +38,10 @@ const int fogTolerance = 3;
 const Rgb fogGrey = {128, 128, 128};
 const Rgb black = {0, 0, 0};
 
-// Why the mouse's turn is not checked on sway: what it shows there is not yet right.
-const char swayTurnOpen[] =
-    "open: natively sway gives the program's window no pointer lock on the click, so the nudge is dropped as "
-    "the free pointer's motion; through Xwayland the first motion after a window is made jumps the view by the "
-    "pointer's distance from where Xwayland last saw it";
+// Why the mouse's turn is not checked through sway's Xwayland: what it shows there is not yet right.
+const char swayXwaylandTurnOpen[] =
+    "open: through sway's Xwayland the first motion after a window is made jumps the view by the pointer's "
+    "distance from where Xwayland last saw it";
 
 enum class Mode { native, xwayland };
 
@@ -462,8 +461,8 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
             Tap(KEY_R);
             Image view;
             bool drawn = clicked && PictureUntil(window, SceneShown, &view, &seen);
-            if (bed.kind == Compositor::sway) {
-                CannotCheck("turn", swayTurnOpen);
+            if (bed.kind == Compositor::sway && GetParam().mode == Mode::xwayland) {
+                CannotCheck("turn", swayXwaylandTurnOpen);
             } else {
                 bool turned = drawn && NudgeTurnsViewOnce(WindowPictures(window), KeepPictures(), view.width,
                                                           view.height, nudge, &seen);

@@ -47,13 +47,16 @@ const int mutterHighestNumber = 49;
 const int swayUser = 1000;
 
 // Sway's output of the bed's size, title bars on every window, its Xwayland
-// started with it (not on the first X client), and no idle blanking.
+// started with it (not on the first X client), and no idle blanking. Sway 1.7
+// grants a client's pointer lock only under a seat configuration, which its
+// default configuration has none of: the bed gives one, so that the lock is there to test.
 const char swayConfiguration[] =
     "output HEADLESS-1 resolution %dx%d position 0 0\n"
     "xwayland force\n"
     "default_border normal\n"
     "default_floating_border normal\n"
-    "focus_on_window_activation focus\n";
+    "focus_on_window_activation focus\n"
+    "seat * pointer_constraint enable\n";
 
 // The windows of sway's tree, one a line: id, shell, fullscreen mode,
 // focused, the client area (the window rectangle inside the container's) and the title.
