@@ -38,10 +38,10 @@ const int fogTolerance = 3;
 const Rgb fogGrey = {128, 128, 128};
 const Rgb black = {0, 0, 0};
 
-// Why the mouse's turn is not checked through sway's Xwayland: what it shows there is not yet right.
-const char swayXwaylandTurnOpen[] =
-    "open: through sway's Xwayland the first motion after a window is made jumps the view by the pointer's "
-    "distance from where Xwayland last saw it";
+// Why the mouse is not checked through sway's Xwayland: what it does there is not yet right.
+const char swayXwaylandMouseOpen[] =
+    "open: through sway's Xwayland the mouse jumps the view: the first motion after a window is made, or the "
+    "pointer's entry into a new window, comes as one jump by the pointer's distance from where Xwayland last saw it";
 
 enum class Mode { native, xwayland };
 
@@ -304,11 +304,13 @@ protected:
     }
 
     // A click where the pointer is: on Wayland the compositor gives the
-    // program's pointer lock only to a window that was clicked.
+    // program's pointer lock only to a window that was clicked. The middle
+    // button, which the program leaves alone: the other two fly the camera
+    // for as long as they are down.
     bool Click(std::string* seen) {
-        bool pressed = PressBedButton(bed, BTN_LEFT, true, seen);
+        bool pressed = PressBedButton(bed, BTN_MIDDLE, true, seen);
         std::this_thread::sleep_for(keyHold);
-        return PressBedButton(bed, BTN_LEFT, false, seen) && pressed;
+        return PressBedButton(bed, BTN_MIDDLE, false, seen) && pressed;
     }
 
     // The question appears, and key answers it: the program's window follows.
@@ -389,7 +391,8 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
 
     // N: the framed window, its scene, a held key, the mouse, F1 back and forth, another keyboard, the close button.
     std::string parked;
-    bool mouse = pictures && ParkPointerInTheMiddle(&parked);
+    const bool mouseOpen = bed.kind == Compositor::sway && GetParam().mode == Mode::xwayland;
+    bool mouse = pictures && !mouseOpen && ParkPointerInTheMiddle(&parked);
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     bool framed = AnswerQuestion(KEY_N, false, &window);
     if (framed && !pictures) {
@@ -453,21 +456,20 @@ TEST_P(CompositorRun, RunsTheProgramThroughItsMainPaths) {
         }
         // The mouse turns the view, once, by its nudge; then F1 there and
         // back, and the framed window looks where it looked before.
-        if (pictures && !mouse) Check("turn", false, "the mouse could not be plugged in: " + parked);
+        if (pictures && mouseOpen) {
+            CannotCheck("turn", swayXwaylandMouseOpen);
+            CannotCheck("f1-view", swayXwaylandMouseOpen);
+        } else if (pictures && !mouse) {
+            Check("turn", false, "the mouse could not be plugged in: " + parked);
+        }
         if (mouse && Running(&seen)) {
             auto nudge = [&] { return MoveBedPointer(bed, nudgePixels, 0, &seen); };
-            // The click also flies the camera forward while the button is down: R brings it back to its start.
             bool clicked = Click(&seen);
-            Tap(KEY_R);
             Image view;
             bool drawn = clicked && PictureUntil(window, SceneShown, &view, &seen);
-            if (bed.kind == Compositor::sway && GetParam().mode == Mode::xwayland) {
-                CannotCheck("turn", swayXwaylandTurnOpen);
-            } else {
-                bool turned = drawn && NudgeTurnsViewOnce(WindowPictures(window), KeepPictures(), view.width,
-                                                          view.height, nudge, &seen);
-                Check("turn", turned, clicked ? seen : "the click: " + seen);
-            }
+            bool turned = drawn && NudgeTurnsViewOnce(WindowPictures(window), KeepPictures(), view.width, view.height,
+                                                      nudge, &seen);
+            Check("turn", turned, clicked ? seen : "the click: " + seen);
             const int tolerance = StillTolerance(view.width, view.height);
             Image before, after;
             bool still = StillPicture(WindowPictures(window), tolerance, &before);

@@ -142,15 +142,17 @@ bool NudgeTurnsViewOnce(const PictureSource& take, const KeepPicture& keep, int 
         *seen = "the nudge could not be given";
         return false;
     }
-    // Turning right moves the picture left.
+    // Turning right moves the picture left. The turn is measured within twice
+    // its size: over a wider reach the next column of cubes can match better.
+    const int turnReach = 2 * expected;
     Image turned;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(reactionSeconds);
     while (std::chrono::steady_clock::now() < giveUp &&
-           !(take(&turned) && ViewShift(start, turned, overlayRows).dx < -expected / 2))
+           !(take(&turned) && ViewShift(start, turned, overlayRows, turnReach).dx < -expected / 2))
         std::this_thread::sleep_for(pollInterval);
     std::this_thread::sleep_for(std::chrono::duration<double>(settleSeconds));
     take(&turned);
-    Shift turn = ViewShift(start, turned, overlayRows);
+    Shift turn = ViewShift(start, turned, overlayRows, turnReach);
     if (std::abs(turn.dx + expected) > tolerance || std::abs(turn.dy) > tolerance) {
         keep(start, "before-the-nudge");
         keep(turned, "after-the-nudge");

@@ -110,10 +110,10 @@ std::vector<double> Profile(const Image& image, int top, bool columns) {
     return blurred;
 }
 
-// The offset d (|d| at most a quarter of the length) with b[i + d] nearest a[i] on average.
-int BestOffset(const std::vector<double>& a, const std::vector<double>& b) {
+// The offset d (|d| at most reach, or a quarter of the length for 0) with b[i + d] nearest a[i] on average.
+int BestOffset(const std::vector<double>& a, const std::vector<double>& b, int reach) {
     const int length = (int)a.size();
-    const int reach = length / 4;
+    if (reach <= 0 || reach > length / 4) reach = length / 4;
     int best = 0;
     double bestError = -1;
     for (int d = -reach; d <= reach; ++d) {
@@ -136,10 +136,10 @@ int BestOffset(const std::vector<double>& a, const std::vector<double>& b) {
 
 }  // namespace
 
-Shift ViewShift(const Image& a, const Image& b, int top) {
+Shift ViewShift(const Image& a, const Image& b, int top, int reach) {
     Shift shift;
     if (a.width != b.width || a.height != b.height || a.height <= top) return shift;
-    shift.dx = BestOffset(Profile(a, top, true), Profile(b, top, true));
-    shift.dy = BestOffset(Profile(a, top, false), Profile(b, top, false));
+    shift.dx = BestOffset(Profile(a, top, true), Profile(b, top, true), reach);
+    shift.dy = BestOffset(Profile(a, top, false), Profile(b, top, false), reach);
     return shift;
 }

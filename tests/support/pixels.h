@@ -31,14 +31,17 @@ int CountBright(const Image& image, int x0, int y0, int x1, int y1, int floor);
 double MeanDifference(const Image& a, const Image& b);
 
 // How far the picture moved from a to b, in pixels (positive: to the right
-// and down): the shift within a quarter of the size either way that best lays
-// b's column and row brightness profiles (from row top down, below an overlay)
-// over a's. A turn of the view moves the whole picture; cubes spinning in place move their profiles little.
+// and down): the shift within reach pixels either way (0: a quarter of the
+// size) that best lays b's column and row brightness profiles (from row top
+// down, below an overlay) over a's. A turn of the view moves the whole
+// picture; cubes spinning in place move their profiles little.
 struct Shift {
     int dx = 0;
     int dy = 0;
 };
-Shift ViewShift(const Image& a, const Image& b, int top);
+// The field repeats its columns about every third of the width, so a shift
+// known to be small is measured within a smaller reach.
+Shift ViewShift(const Image& a, const Image& b, int top, int reach = 0);
 
 // Reads the current GL read buffer (width x height from the lower left) into
 // an Image, flipped so that row 0 is the top.
