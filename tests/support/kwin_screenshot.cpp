@@ -1,6 +1,8 @@
 // tests/support/kwin_screenshot.cpp -- kwin's ScreenShot2 over GDBus: the picture comes raw through a pipe
 #include "tests/support/kwin_screenshot.h"
 
+#include "tests/support/session_bus.h"
+
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
@@ -39,17 +41,9 @@ guint32 Number(GVariant* results, const char* key) {
 }  // namespace
 
 bool TakeKwinActiveWindowPicture(const std::string& busAddress, Image* picture, std::string* why) {
+    GDBusConnection* bus = ConnectSessionBus(busAddress, why);
+    if (bus == nullptr) return false;
     GError* error = nullptr;
-    GDBusConnection* bus =
-        g_dbus_connection_new_for_address_sync(busAddress.c_str(),
-                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                               nullptr, nullptr, &error);
-    if (bus == nullptr) {
-        *why = std::string("cannot reach the session bus: ") + (error != nullptr ? error->message : "");
-        g_clear_error(&error);
-        return false;
-    }
     int ends[2];
     if (pipe(ends) != 0) {
         *why = "no pipe";

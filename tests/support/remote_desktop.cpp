@@ -1,6 +1,8 @@
 // tests/support/remote_desktop.cpp -- a RemoteDesktop session of mutter's over GDBus, kept for a bed's lifetime
 #include "tests/support/remote_desktop.h"
 
+#include "tests/support/session_bus.h"
+
 #include <gio/gio.h>
 
 namespace {
@@ -31,17 +33,8 @@ struct RemoteDesktop {
 };
 
 RemoteDesktop* StartRemoteDesktop(const std::string& busAddress, std::string* why) {
-    GError* error = nullptr;
-    GDBusConnection* bus =
-        g_dbus_connection_new_for_address_sync(busAddress.c_str(),
-                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                                               nullptr, nullptr, &error);
-    if (bus == nullptr) {
-        *why = std::string("cannot reach the session bus: ") + (error != nullptr ? error->message : "");
-        g_clear_error(&error);
-        return nullptr;
-    }
+    GDBusConnection* bus = ConnectSessionBus(busAddress, why);
+    if (bus == nullptr) return nullptr;
     // Mutter ends a session whose caller leaves the bus: the connection stays open.
     GVariant* created = Call(bus, remoteDesktopPath, "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr, why);
     if (created == nullptr) {
