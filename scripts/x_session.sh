@@ -98,16 +98,6 @@ focusWindow() {
     return 1
 }
 
-# Holds the key $2 for a moment in the window with the id $1, focused first
-# as a click would. The program looks at held keys once a frame, so a press
-# and release that both arrive between two frames would go unseen.
-holdKeyIn() {
-    xdotool windowfocus "$1" 2>/dev/null || true
-    xdotool keydown "$2"
-    sleep 0.3
-    xdotool keyup "$2"
-}
-
 # Quits the program $1 with Escape in its window $2 as a user does, holding the key until the
 # program has ended (a slow frame would miss a short press); its exit code, or 124 (after
 # killing it) when it did not end within programPatience seconds.
