@@ -549,9 +549,10 @@ bool CloseBedWindow(CompositorBed& bed, const BedWindow& window) {
 bool TakeBedPicture(const CompositorBed& bed, const BedWindow& window, Image* picture) {
     if (bed.compositor <= 0) return false;
     // Kwin lists no Wayland windows, but gives a picture of the active one: the program's, once it is shown.
-    std::string why;
-    if (bed.kind == Compositor::kwin && !window.xwayland)
-        return TakeKwinActiveWindowPicture(bed.busAddress, picture, &why);
+    if (bed.kind == Compositor::kwin && !window.xwayland) {
+        std::string ignored;  // no picture this time is all the caller needs to know
+        return TakeKwinActiveWindowPicture(bed.busAddress, picture, &ignored);
+    }
     if (window.width <= 0 || window.height <= 0) return false;
     if (bed.kind != Compositor::sway) {
         // An X window's own contents, from Xwayland, which keeps them.
